@@ -1,0 +1,96 @@
+// The console frame that every program shares. A program is one main that
+// prompts, reads, computes, prints its result lines and pauses:
+//
+//     console::say("Informe o salario base \n");
+//     console::read("%f", sal);
+//     imp = to_float(ext(sal) * 10 / 100);
+//     console::print("Valor do imposto => %7.2f\n", imp);
+//     console::pause();
+//     return 0;
+//
+// Nothing here reports a failure: an unreadable input leaves zeros, an
+// unwritable output is ignored, and every run ends with the pause.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdio>
+#include <type_traits>
+
+#include "ext.h"
+
+namespace console {
+
+// A scanf or printf format whose conversions are checked at compile time
+// against the variables given with it: %d takes an int, %f (with any width
+// and precision, as in %7.2f) takes a float.
+template <class... V>
+struct checked_format {
+    const char *text;
+
+    template <std::size_t N>
+    consteval checked_format(const char (&f)[N]) : text(f)
+    {
+        const char wanted[] = {conversion<V>()..., '\0'};
+        std::size_t n = 0;
+        for (const char *p = f; *p != '\0'; ++p) {
+            if (*p != '%')
+                continue;
+            ++p;
+            while ((*p >= '0' && *p <= '9') || *p == '.')
+                ++p;
+            if (wanted[n] == '\0' || *p != wanted[n])
+                throw "format conversion does not match its variable";
+            ++n;
+        }
+        if (wanted[n] != '\0')
+            throw "format has fewer conversions than variables";
+    }
+
+private:
+    template <class T>
+    static consteval char conversion()
+    {
+        static_assert(std::same_as<T, int> || std::same_as<T, float>,
+                      "quantities are int or float");
+        return std::same_as<T, int> ? 'd' : 'f';
+    }
+};
+
+// Writes a constant text (a prompt or a message) and puts it on the
+// console at once, even without a line end and when stdout is a pipe.
+void say(const char *text);
+
+// One read with one scanf format, filling the variables from left to
+// right. Every variable the read does not fill (a mismatch, the end of the
+// input) is zero. Whatever the read stopped at stays in the input for the
+// next read.
+template <class... V>
+void read(checked_format<std::type_identity_t<V>...> format, V &...vars)
+{
+    ((vars = V{}), ...);
+    int filled = std::scanf(format.text, &vars...);
+    static_cast<void>(filled);
+}
+
+// How a quantity is handed to printf: an int as it is, a float widened
+// (exactly) to double. A NaN loses its sign, so that every C library
+// writes it as "nan" and never as "-nan".
+inline int shown(int v) { return v; }
+double shown(float v);
+
+// Writes one result line with its conversions.
+template <class... A>
+void print(checked_format<std::type_identity_t<A>...> format, A... args)
+{
+    std::printf(format.text, shown(args)...);
+}
+
+// The closing pause: puts everything printed on the console and waits for
+// one key press. On Windows this is the command processor's own "pause";
+// elsewhere the program prints a prompt and, at a terminal, waits for one
+// key itself, without echo; with no terminal on stdin it does not wait.
+// The output always ends with a line end.
+void pause();
+
+} // namespace console
