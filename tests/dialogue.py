@@ -18,8 +18,8 @@ Strings are written with C escapes. The prompt lines give the program's
 prompts in order; every run prints all of them, since nothing is echoed.
 A case is its input, then the text printed after the prompts and before
 the pause, then flags:
-    open   stdin stays open after the input: the program must end without
-           waiting for more.
+    open   stdin stays open after the input until the pause: every read
+           must end without waiting for more.
 """
 
 import argparse
@@ -27,6 +27,7 @@ import ast
 import concurrent.futures
 import os
 import re
+import shlex
 import subprocess
 import sys
 import threading
@@ -61,61 +62,101 @@ def parse(path):
     return prompts, cases
 
 
-def run(command, given, keep_open=False, env=None):
+def run(command, given, keep_open=False, pause=b""):
     """Runs command with `given` (bytes) on a pipe; returns (status, out, err).
 
-    With keep_open the pipe is not closed until the program has ended, so a
-    program that waits for more input hangs and is reported as such."""
+    With keep_open the pipe stays open until the program has printed `pause`
+    (or ended): a read that waits for more input then hangs and is reported
+    as such, while a pause that reads stdin, as Windows' does, still ends."""
     proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=env)
-    streams = {}
+                            stderr=subprocess.PIPE)
+    out, err = bytearray(), bytearray()
+    stdin_lock = threading.Lock()
 
-    def drain(name, stream):
-        streams[name] = stream.read()
+    def close_stdin():
+        with stdin_lock:
+            if not proc.stdin.closed:
+                try:
+                    proc.stdin.close()
+                except BrokenPipeError:
+                    pass
+
+    def drain_out():
+        while chunk := os.read(proc.stdout.fileno(), 65536):
+            out.extend(chunk)
+            if keep_open and pause and pause in out:
+                close_stdin()
+
+    def drain_err():
+        err.extend(proc.stderr.read())
 
     def feed():
         try:
             proc.stdin.write(given)
             proc.stdin.flush()
-            if not keep_open:
-                proc.stdin.close()
-        except BrokenPipeError:
-            pass
+        except (BrokenPipeError, ValueError):
+            return
+        if not keep_open:
+            close_stdin()
 
-    threads = [threading.Thread(target=drain, args=(n, s))
-               for n, s in (("out", proc.stdout), ("err", proc.stderr))]
-    threads.append(threading.Thread(target=feed))
+    threads = [threading.Thread(target=f) for f in (drain_out, drain_err, feed)]
     for t in threads:
         t.start()
     try:
         status = proc.wait(timeout=HANG)
     except subprocess.TimeoutExpired:
         proc.kill()
+        proc.wait()
         status = "hung"
+    close_stdin()
     for t in threads:
         t.join()
-    if not proc.stdin.closed:
-        try:
-            proc.stdin.close()
-        except BrokenPipeError:
-            pass
-    return status, streams["out"], streams["err"]
+    proc.stdout.close()
+    proc.stderr.close()
+    return status, bytes(out), bytes(err)
 
 
-def line_ends(text, crlf):
-    return text.replace("\n", "\r\n") if crlf else text
+class Platform:
+    """What the platform under test writes: its line ends and its pause."""
+
+    def __init__(self, options):
+        self.crlf = options.crlf
+        if options.pause_command:
+            self.pause = subprocess.run(shlex.split(options.pause_command),
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        check=True).stdout
+        else:
+            self.pause = self.ends(PAUSE_TEXT)
+        if not self.pause:
+            raise SystemExit("the pause command printed nothing")
+
+    @staticmethod
+    def add_options(parser):
+        parser.add_argument("--crlf", action="store_true",
+                            help="the platform writes and reads each line end as CR LF")
+        parser.add_argument("--pause-command",
+                            help="the command processor's pause, asked for its text")
+        parser.add_argument("--allow-stderr", action="store_true",
+                            help="do not fail on output to stderr (an emulator's)")
+
+    def ends(self, text):
+        """text (str, with \n line ends) as the platform writes or reads it"""
+        return (text.replace("\n", "\r\n") if self.crlf else text).encode("latin-1")
+
+    def dialogue(self, printed):
+        """everything a run writes: `printed` (str), then the pause"""
+        return self.ends(printed) + self.pause
 
 
-def check(case, prompts, command, options):
-    given = line_ends(case.given, options.crlf).encode("latin-1")
-    wanted = line_ends("".join(prompts) + case.printed + options.pause_text, options.crlf)
-    status, out, err = run(command, given, case.keep_open)
+def check(case, prompts, command, platform, allow_stderr):
+    wanted = platform.dialogue("".join(prompts) + case.printed)
+    status, out, err = run(command, platform.ends(case.given), case.keep_open, platform.pause)
     faults = []
     if status != 0:
         faults.append(f"status {status}, wanted 0")
-    if out != wanted.encode("ascii"):
-        faults.append(f"stdout {out!r}\n      wanted {wanted.encode('ascii')!r}")
-    if err and not options.allow_stderr:
+    if out != wanted:
+        faults.append(f"stdout {out!r}\n      wanted {wanted!r}")
+    if err and not allow_stderr:
         faults.append(f"stderr {err!r}")
     return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
 
@@ -124,16 +165,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("cases")
     parser.add_argument("command", nargs="+")
-    parser.add_argument("--crlf", action="store_true",
-                        help="the platform writes and reads each line end as CR LF")
-    parser.add_argument("--pause-text", default=PAUSE_TEXT,
-                        help="what the pause step prints, its line end included")
-    parser.add_argument("--allow-stderr", action="store_true",
-                        help="do not fail on output to stderr (an emulator's)")
+    Platform.add_options(parser)
     options = parser.parse_args()
+    platform = Platform(options)
     prompts, cases = parse(options.cases)
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
-        results = list(pool.map(lambda c: check(c, prompts, options.command, options), cases))
+        results = list(pool.map(
+            lambda c: check(c, prompts, options.command, platform, options.allow_stderr), cases))
     failed = [r for r in results if r]
     for faults in failed:
         print("\n".join(faults))

@@ -3,7 +3,7 @@
 prompt (which has no line end) is there before anything is typed, and a read
 that has only two of its four numbers waits for the rest on later lines.
 
-    live_pipe.py [--crlf] -- COMMAND...
+    live_pipe.py [platform options] -- COMMAND...
 """
 
 import argparse
@@ -14,13 +14,15 @@ import sys
 import time
 import unittest
 
-COMMAND, CRLF = None, False
+import dialogue
+
+COMMAND, PLATFORM = None, None
 PROMPT = b"Informe 4 numeros inteiros "
 WAIT = 60  # seconds to wait for something that must come
 
 
 def ends(text):
-    return text.replace(b"\n", b"\r\n") if CRLF else text
+    return PLATFORM.ends(text.decode("ascii"))
 
 
 class SumfourOnALivePipe(unittest.TestCase):
@@ -70,9 +72,8 @@ class SumfourOnALivePipe(unittest.TestCase):
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    parser.add_argument("--crlf", action="store_true")
-    parser.add_argument("--allow-stderr", action="store_true")  # stderr is not read here
     parser.add_argument("command", nargs="+")
+    dialogue.Platform.add_options(parser)
     options, rest = parser.parse_known_args()
-    COMMAND, CRLF = options.command, options.crlf
+    COMMAND, PLATFORM = options.command, dialogue.Platform(options)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

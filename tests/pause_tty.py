@@ -2,11 +2,10 @@
 """The pause at a real terminal: a program runs on a pseudo-terminal and is
 answered as a person would answer it.
 
-    pause_tty.py PROGRAM
+    pause_tty.py -- COMMAND...
 
-PROGRAM is any of the programs; the dialogue used is one date for weekday,
-but only the prompt and the pause matter here, so any program will do as
-long as a single line of input completes its reads.
+COMMAND is weekday, with the emulator that runs it in front where there is
+one; only its prompt, one typed line and the pause matter here.
 """
 
 import errno
@@ -20,7 +19,7 @@ import termios
 import time
 import unittest
 
-PROGRAM = None
+COMMAND = None
 PAUSE = b"Pressione qualquer tecla para continuar . . . "
 WAIT = 60  # seconds to wait for something that must come
 
@@ -100,7 +99,7 @@ class Terminal:
 
 class PauseAtTerminal(unittest.TestCase):
     def setUp(self):
-        self.term = Terminal([PROGRAM])
+        self.term = Terminal(COMMAND)
         self.addCleanup(self.term.close)
         self.assertTrue(self.term.read_until(b"\n"), "no prompt")
 
@@ -149,5 +148,6 @@ class PauseAtTerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    split = sys.argv.index("--")
+    COMMAND = sys.argv[split + 1:]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

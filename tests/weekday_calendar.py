@@ -2,7 +2,7 @@
 """Runs weekday for every day of 2008, and for the first day past the end of
 each month, and compares its answers with Python's own calendar.
 
-    weekday_calendar.py [--crlf] -- COMMAND...
+    weekday_calendar.py [platform options] -- COMMAND...
 """
 
 import argparse
@@ -30,17 +30,16 @@ def expectations():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("command", nargs="+")
-    parser.add_argument("--crlf", action="store_true")
-    parser.add_argument("--pause-text", default=dialogue.PAUSE_TEXT)
+    dialogue.Platform.add_options(parser)
     options = parser.parse_args()
+    platform = dialogue.Platform(options)
     prompt = "informe o dia, mes e ano \n"
 
     def check(pair):
         typed, answer = pair
-        status, out, _ = dialogue.run(options.command,
-                                      dialogue.line_ends(typed, options.crlf).encode())
-        wanted = dialogue.line_ends(prompt + answer + options.pause_text, options.crlf)
-        if status != 0 or out != wanted.encode():
+        status, out, _ = dialogue.run(options.command, platform.ends(typed))
+        wanted = platform.dialogue(prompt + answer)
+        if status != 0 or out != wanted:
             return f"{typed.strip()}: status {status}, stdout {out!r}, wanted {wanted!r}"
         return None
 
