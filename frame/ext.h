@@ -14,43 +14,65 @@
 // Whole-number constants (10, 100, an int quantity) convert implicitly
 // and exactly. A float does not convert implicitly, not even by way of
 // int, which is why the int constructor takes exactly an int.
+//
+// Where long double is the x87 unit's 80-bit format (x86 and x86-64 with
+// GCC or Clang) the hardware does the arithmetic. Everywhere else (ARM,
+// Microsoft's compiler) the software of extended.h does it, with the same
+// results bit for bit; CONSOLE_SOFT_EXTENDED chooses the software anywhere.
 #pragma once
 
+#include <cfloat>
 #include <concepts>
-#include <limits>
+
+#include "extended.h"
+
+#if !defined(CONSOLE_SOFT_EXTENDED) && LDBL_MANT_DIG == 64
+#define CONSOLE_HARDWARE_EXTENDED 1
+#endif
 
 namespace console {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "this compiler's long double does not have a 64-bit "
-              "significand; the formulas need one");
+#ifdef CONSOLE_HARDWARE_EXTENDED
+// The same operations as console::soft, done by the x87 unit.
+namespace x87 {
+using extended = long double;
+inline extended from_float(float v) { return v; }
+inline extended from_int(int v) { return v; }
+inline extended add(extended a, extended b) { return a + b; }
+inline extended sub(extended a, extended b) { return a - b; }
+inline extended mul(extended a, extended b) { return a * b; }
+inline extended div(extended a, extended b) { return a / b; }
+inline float to_float(extended a) { return static_cast<float>(a); }
+} // namespace x87
+namespace arithmetic = x87;
+#else
+namespace arithmetic = soft;
+#endif
 
 class ext {
 public:
-    explicit ext(float v) : v_(v) {}
+    explicit ext(float v) : v_(arithmetic::from_float(v)) {}
     template <std::same_as<int> I>
-    ext(I v) : v_(v) {}
+    ext(I v) : v_(arithmetic::from_int(v)) {}
     explicit ext(double) = delete;
     explicit ext(long double) = delete;
 
-    friend ext operator+(ext a, ext b) { return raw(a.v_ + b.v_); }
-    friend ext operator-(ext a, ext b) { return raw(a.v_ - b.v_); }
-    friend ext operator*(ext a, ext b) { return raw(a.v_ * b.v_); }
-    friend ext operator/(ext a, ext b) { return raw(a.v_ / b.v_); }
+    friend ext operator+(ext a, ext b) { return {raw, arithmetic::add(a.v_, b.v_)}; }
+    friend ext operator-(ext a, ext b) { return {raw, arithmetic::sub(a.v_, b.v_)}; }
+    friend ext operator*(ext a, ext b) { return {raw, arithmetic::mul(a.v_, b.v_)}; }
+    friend ext operator/(ext a, ext b) { return {raw, arithmetic::div(a.v_, b.v_)}; }
 
     // The store into a float variable: one rounding, to nearest even;
     // beyond float's range it gives an infinity of the value's sign.
-    friend float to_float(ext a) { return static_cast<float>(a.v_); }
+    friend float to_float(ext a) { return arithmetic::to_float(a.v_); }
 
 private:
-    static ext raw(long double v)
-    {
-        ext e(0);
-        e.v_ = v;
-        return e;
-    }
+    // A result of an operation, already in the arithmetic's own form.
+    struct raw_tag {};
+    static constexpr raw_tag raw{};
+    ext(raw_tag, arithmetic::extended v) : v_(v) {}
 
-    long double v_;
+    arithmetic::extended v_;
 };
 
 } // namespace console
