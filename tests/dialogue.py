@@ -121,6 +121,7 @@ class Platform:
 
     def __init__(self, options):
         self.crlf = options.crlf
+        self.emulated = options.emulated
         if options.pause_command:
             self.pause = subprocess.run(shlex.split(options.pause_command),
                                         stdin=subprocess.DEVNULL, capture_output=True,
@@ -136,8 +137,20 @@ class Platform:
                             help="the platform writes and reads each line end as CR LF")
         parser.add_argument("--pause-command",
                             help="the command processor's pause, asked for its text")
-        parser.add_argument("--allow-stderr", action="store_true",
-                            help="do not fail on output to stderr (an emulator's)")
+        parser.add_argument("--emulated", action="store_true",
+                            help="the program runs under an emulator: stderr is the "
+                                 "emulator's, and a start that fails is tried again")
+
+    def run(self, command, given, keep_open=False):
+        """run(), where an emulator that failed to start the program (no output
+        at all, not even the prompt that every program prints first) gets a
+        second try. Wine does so now and then when many start at once."""
+        result = run(command, given, keep_open, self.pause)
+        if self.emulated and result[0] != 0 and not result[1]:
+            print(f"the emulator failed to start {command[-1]} (status {result[0]}): again",
+                  file=sys.stderr)
+            result = run(command, given, keep_open, self.pause)
+        return result
 
     def ends(self, text):
         """text (str, with \n line ends) as the platform writes or reads it"""
@@ -148,15 +161,15 @@ class Platform:
         return self.ends(printed) + self.pause
 
 
-def check(case, prompts, command, platform, allow_stderr):
+def check(case, prompts, command, platform):
     wanted = platform.dialogue("".join(prompts) + case.printed)
-    status, out, err = run(command, platform.ends(case.given), case.keep_open, platform.pause)
+    status, out, err = platform.run(command, platform.ends(case.given), case.keep_open)
     faults = []
     if status != 0:
         faults.append(f"status {status}, wanted 0")
     if out != wanted:
         faults.append(f"stdout {out!r}\n      wanted {wanted!r}")
-    if err and not allow_stderr:
+    if err and not platform.emulated:
         faults.append(f"stderr {err!r}")
     return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
 
@@ -171,7 +184,7 @@ def main():
     prompts, cases = parse(options.cases)
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
         results = list(pool.map(
-            lambda c: check(c, prompts, options.command, platform, options.allow_stderr), cases))
+            lambda c: check(c, prompts, options.command, platform), cases))
     failed = [r for r in results if r]
     for faults in failed:
         print("\n".join(faults))

@@ -37,7 +37,7 @@ def main():
 
     def check(pair):
         typed, answer = pair
-        status, out, _ = dialogue.run(options.command, platform.ends(typed))
+        status, out, _ = platform.run(options.command, platform.ends(typed))
         wanted = platform.dialogue(prompt + answer)
         if status != 0 or out != wanted:
             return f"{typed.strip()}: status {status}, stdout {out!r}, wanted {wanted!r}"

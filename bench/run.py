@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Start-up cost of each program against an empty program built the same way.
+
+    bench/run.py [BUILD_DIR]      (default: build/default)
+
+Runs each program with its typical input (the first case of its dialogue
+table) on a pipe, and the empty program with the same input, and prints a
+Markdown table of
+  - wall time over many runs (hyperfine, which takes off the shell's own
+    start-up), and its ratio to the empty program's;
+  - instructions executed (valgrind's callgrind; the same count every time
+    for the same binary and input), and the ratio;
+  - peak memory (/usr/bin/time), and the ratio;
+with the goal: within 1.15 times the empty program's instructions and 1.1
+times its peak memory. Then the 100 MB white-space figure. A benchmark, not
+a test: it reports and always exits 0 once it has measured.
+"""
+
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
+import dialogue  # noqa: E402
+
+PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
+            "taxcalc", "netpay", "raisepct", "fixedraise"]
+INSTRUCTION_GOAL, MEMORY_GOAL = 1.15, 1.10
+
+
+def instructions(binary, input_path):
+    with open(input_path, "rb") as given:
+        err = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                              binary], stdin=given, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True, check=True).stderr
+    return int(re.search(r"Collected : (\d+)", err).group(1))
+
+
+def peak_kib(binary, input_path, runs=15):
+    peaks = []
+    for _ in range(runs):
+        with open(input_path, "rb") as given, tempfile.NamedTemporaryFile("r") as out:
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, binary], stdin=given,
+                           stdout=subprocess.DEVNULL, check=True)
+            peaks.append(int(out.read().split()[-1]))
+    return statistics.median(peaks)
+
+
+def wall_ms(commands):
+    """Mean wall time of each shell command, in milliseconds."""
+    with tempfile.NamedTemporaryFile("r", suffix=".json") as out:
+        subprocess.run(["hyperfine", "--warmup", "20", "--runs", "300", "--style", "none",
+                        "--export-json", out.name] + commands,
+                       stdout=subprocess.DEVNULL, check=True)
+        return [r["mean"] * 1000 for r in json.load(out)["results"]]
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "default")
+    empty = os.path.join(build, "bench", "bench_empty")
+    with tempfile.TemporaryDirectory() as work:
+        rows = []
+        inputs = {}
+        for name in PROGRAMS:
+            _, cases = dialogue.parse(os.path.join(SOURCE, "tests", "cases", f"{name}.txt"))
+            inputs[name] = os.path.join(work, name)
+            with open(inputs[name], "w") as f:
+                f.write(cases[0].given)
+        binaries = {name: os.path.join(build, "bin", name) for name in PROGRAMS}
+        # The empty program runs first and last; the faster of the two is the
+        # base, so that a machine still warming up does not flatter anyone.
+        empty_command = f"{empty} < {inputs[PROGRAMS[0]]}"
+        times = wall_ms([empty_command] + [f"{binaries[n]} < {inputs[n]}" for n in PROGRAMS]
+                        + [empty_command])
+        base_time = min(times[0], times[-1])
+        base_instructions = instructions(empty, inputs[PROGRAMS[0]])
+        base_peak = peak_kib(empty, inputs[PROGRAMS[0]])
+
+        print("| program | wall ms | x empty | instructions | x empty | peak KiB | x empty | goal |")
+        print("|---|---:|---:|---:|---:|---:|---:|---|")
+        print(f"| (empty) | {base_time:.2f} | 1.00 | {base_instructions} | 1.000 | {base_peak:.0f} | 1.00 | |")
+        for name, t in zip(PROGRAMS, times[1:-1]):
+            count = instructions(binaries[name], inputs[name])
+            peak = peak_kib(binaries[name], inputs[name])
+            outside = [what for what, ratio, goal in (
+                ("instructions", count / base_instructions, INSTRUCTION_GOAL),
+                ("memory", peak / base_peak, MEMORY_GOAL)) if ratio > goal]
+            rows.append(not outside)
+            print(f"| {name} | {t:.2f} | {t / base_time:.2f} | {count} | "
+                  f"{count / base_instructions:.3f} | {peak:.0f} | {peak / base_peak:.2f} | "
+                  f"{'outside: ' + ', '.join(outside) if outside else 'within'} |")
+        print(f"\n{sum(rows)} of {len(rows)} programs within the goal "
+              f"({INSTRUCTION_GOAL}x instructions, {MEMORY_GOAL}x peak memory)\n")
+
+    print("White space before a number (monthname):\n")
+    subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "big_input.py"), "--",
+                    binaries["monthname"]])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

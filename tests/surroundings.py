@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Surroundings that must change nothing: a locale with a decimal comma in
+the environment, an empty environment, command-line arguments, a closed or
+directory stdin, a closed or full stdout, a reader that has gone away.
+Each run gives the normal dialogue (or as much of it as can be written) and
+ends with status 0.
+
+    surroundings.py CASES -- COMMAND...
+
+The first case of CASES is the typical dialogue; the case with no input is
+what a run with no input at all must give.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import dialogue
+
+COMMAND, PROMPTS, TYPICAL, NO_INPUT = None, None, None, None
+
+
+def wanted(case):
+    return (("".join(PROMPTS) + case.printed).encode("ascii") + dialogue.PAUSE_TEXT.encode("ascii"))
+
+
+def run(extra_args=(), env=None, stdin=None, stdout=subprocess.PIPE, given=b"", before=None):
+    """Runs the program with `given` on a pipe, or with stdin as given."""
+    feeding = {"stdin": stdin} if stdin is not None else {"input": given}
+    proc = subprocess.run(list(COMMAND) + list(extra_args), stdout=stdout, stderr=subprocess.PIPE,
+                          env=env, preexec_fn=before, timeout=dialogue.HANG, **feeding)
+    return proc.returncode, proc.stdout, proc.stderr
+
+
+def comma_locale(directory):
+    """A locale with a decimal comma, compiled into directory; its name, or
+    None where this system cannot make one."""
+    name = "pt_BR.UTF-8"
+    made = subprocess.run(["localedef", "-i", "pt_BR", "-f", "UTF-8", os.path.join(directory, name)],
+                          capture_output=True)
+    if made.returncode not in (0, 1):  # 1: made, with warnings
+        return None
+    env = dict(os.environ, LOCPATH=directory, LC_ALL=name)
+    point = subprocess.run([sys.executable, "-c",
+                            "import locale; locale.setlocale(locale.LC_ALL, '');"
+                            "print(locale.localeconv()['decimal_point'])"],
+                           env=env, capture_output=True, text=True).stdout.strip()
+    return name if point == "," else None
+
+
+class Surroundings(unittest.TestCase):
+    def assert_normal(self, result, case):
+        status, out, err = result
+        self.assertEqual(status, 0)
+        self.assertEqual(out, wanted(case))
+        self.assertEqual(err, b"")
+
+    def assert_quiet_success(self, result):
+        status, _, err = result
+        self.assertEqual(status, 0)
+        self.assertEqual(err, b"")
+
+    def test_locale_with_a_decimal_comma_changes_nothing(self):
+        with tempfile.TemporaryDirectory() as directory:
+            name = comma_locale(directory)
+            if name is None:
+                self.skipTest("no locale with a decimal comma can be made here")
+            env = dict(os.environ, LOCPATH=directory, LC_ALL=name, LANG=name, LC_NUMERIC=name)
+            self.assert_normal(run(env=env, given=TYPICAL.given.encode()), TYPICAL)
+
+    def test_empty_environment_changes_nothing(self):
+        self.assert_normal(run(env={}, given=TYPICAL.given.encode()), TYPICAL)
+
+    def test_arguments_are_ignored(self):
+        self.assert_normal(run(["--help", "15/3/2008", "1 2 3"], given=TYPICAL.given.encode()),
+                           TYPICAL)
+
+    def test_closed_stdin_is_the_end_of_the_input(self):
+        self.assert_normal(run(stdin=subprocess.DEVNULL, before=lambda: os.close(0)), NO_INPUT)
+
+    def test_directory_as_stdin_is_the_end_of_the_input(self):
+        fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            self.assert_normal(run(stdin=fd), NO_INPUT)
+        finally:
+            os.close(fd)
+
+    def test_closed_stdout(self):
+        self.assert_quiet_success(run(stdout=None, before=lambda: os.close(1),
+                                      given=TYPICAL.given.encode()))
+
+    def test_full_stdout(self):
+        with open("/dev/full", "wb") as full:
+            self.assert_quiet_success(run(stdout=full, given=TYPICAL.given.encode()))
+
+    def test_reader_gone_before_the_first_write(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            self.assert_quiet_success(run(stdout=write_end, given=TYPICAL.given.encode()))
+        finally:
+            os.close(write_end)
+
+
+if __name__ == "__main__":
+    split = sys.argv.index("--")
+    COMMAND = sys.argv[split + 1:]
+    PROMPTS, cases = dialogue.parse(sys.argv[split - 1])
+    TYPICAL = cases[0]
+    NO_INPUT = next(c for c in cases if c.given == "")
+    unittest.main(argv=sys.argv[:1], verbosity=2)
