@@ -42,15 +42,19 @@ extern "C" void restore_then_die(int sig)
     std::raise(sig);
 }
 
-// Waits for one key press on the terminal that stdin is, reading the
-// terminal itself rather than stdin's buffer, so that the rest of a typed
-// line left by the reads does not end the wait. Keys typed before the
-// prompt appeared are dropped for the same reason, and so is the rest of
-// a key that sends several bytes (an arrow, a function key).
-void wait_for_key()
+// Shows the pause prompt and, when stdin is a terminal, waits for one key
+// press there. It reads the terminal itself rather than stdin's buffer, so
+// that the rest of a typed line left by the reads does not end the wait.
+// The terminal takes single keys before the prompt appears, so a key
+// pressed as soon as the prompt is seen counts; keys typed before that are
+// dropped, and so is the rest of a key that sends several bytes (an
+// arrow, a function key).
+void prompt_and_wait()
 {
-    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0)
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_modes) != 0) {
+        say(pause_prompt);
         return;
+    }
 
     struct sigaction on_signal = {}, before[std::size(ending_signals)];
     on_signal.sa_handler = restore_then_die;
@@ -62,7 +66,9 @@ void wait_for_key()
     one_key.c_lflag &= ~(ICANON | ECHO);
     one_key.c_cc[VMIN] = 1;
     one_key.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &one_key) == 0) {
+    bool single_keys = tcsetattr(STDIN_FILENO, TCSAFLUSH, &one_key) == 0;
+    say(pause_prompt);
+    if (single_keys) {
         char key;
         while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
         }
@@ -94,9 +100,7 @@ void pause()
     int status = std::system("pause");
     static_cast<void>(status);
 #else
-    say(pause_prompt);
-    if (isatty(STDIN_FILENO))
-        wait_for_key();
+    prompt_and_wait();
     say("\n");
 #endif
 }
