@@ -17,5 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # winpthread DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Wine is started with the address space laid out the same every time.
+# Debian's Wine has no preloader to keep its fixed addresses free, so with
+# the layout randomised a start now and then finds one taken and fails
+# ("failed to map the shared user data"), about one process in six
+# thousand, the command processor of the pause included.
 find_program(WINE_PROGRAM NAMES wine64 wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+find_program(SETARCH_PROGRAM setarch REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SETARCH_PROGRAM} x86_64 -R ${WINE_PROGRAM})

@@ -139,18 +139,11 @@ class Platform:
                             help="the command processor's pause, asked for its text")
         parser.add_argument("--emulated", action="store_true",
                             help="the program runs under an emulator: stderr is the "
-                                 "emulator's, and a start that fails is tried again")
+                                 "emulator's")
 
     def run(self, command, given, keep_open=False):
-        """run(), where an emulator that failed to start the program (no output
-        at all, not even the prompt that every program prints first) gets a
-        second try. Wine does so now and then when many start at once."""
-        result = run(command, given, keep_open, self.pause)
-        if self.emulated and result[0] != 0 and not result[1]:
-            print(f"the emulator failed to start {command[-1]} (status {result[0]}): again",
-                  file=sys.stderr)
-            result = run(command, given, keep_open, self.pause)
-        return result
+        """run(), with this platform's pause marking where the input may end"""
+        return run(command, given, keep_open, self.pause)
 
     def ends(self, text):
         """text (str, with \n line ends) as the platform writes or reads it"""
@@ -171,6 +164,8 @@ def check(case, prompts, command, platform):
         faults.append(f"stdout {out!r}\n      wanted {wanted!r}")
     if err and not platform.emulated:
         faults.append(f"stderr {err!r}")
+    if faults and err and platform.emulated:
+        faults.append(f"the emulator's stderr {err[-2000:]!r}")
     return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
 
 

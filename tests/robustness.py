@@ -103,6 +103,8 @@ def main():
             faults.append(f"stdout {out[:300]!r}")
         if err and not platform.emulated:
             faults.append(f"stderr {err[:2000]!r}")
+        if faults and err and platform.emulated:
+            faults.append(f"the emulator's stderr {err[-2000:]!r}")
         if faults:
             shown = given if len(given) <= 300 else given[:300] + b"..."
             return (f"seed {options.seed} run {number}: input of {len(given)} bytes {shown!r}: "
