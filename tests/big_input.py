@@ -15,9 +15,12 @@ import tempfile
 import threading
 import time
 
+import dialogue
+
 SPACE = b" \t\n\r\v\f" * (1 << 16)  # 384 KiB of every kind of white space
 MEMORY_GROWTH = 1024  # KiB the peak may grow by while the input grows 99 MB
 ANSWER = b"Julho \n"
+PAUSE = dialogue.PAUSE_TEXT.encode("ascii")
 
 
 def run(command, megabytes):
@@ -59,7 +62,7 @@ def main():
         status, out, seconds, peak = run(command, megabytes)
         peaks[megabytes] = peak
         print(f"{megabytes:>5} MB {seconds:>8.3f} {megabytes / seconds:>8.0f} {peak:>9}")
-        if status != 0 or not out.endswith(ANSWER + b"Pressione qualquer tecla para continuar . . . \n"):
+        if status != 0 or not out.endswith(ANSWER + PAUSE):
             faults.append(f"{megabytes} MB: status {status}, stdout ends {out[-80:]!r}")
     if peaks[100] - peaks[1] > MEMORY_GROWTH:
         faults.append(f"peak memory grew from {peaks[1]} KiB to {peaks[100]} KiB")

@@ -19,8 +19,10 @@ import termios
 import time
 import unittest
 
+import dialogue
+
 COMMAND = None
-PAUSE = b"Pressione qualquer tecla para continuar . . . "
+PAUSE = dialogue.PAUSE_TEXT.rstrip("\n").encode("ascii")  # the prompt, before the key
 WAIT = 60  # seconds to wait for something that must come
 
 
