@@ -63,7 +63,7 @@ void prompt_and_wait()
         sigaction(ending_signals[i], &on_signal, &before[i]);
 
     termios one_key = saved_modes;
-    one_key.c_lflag &= ~(ICANON | ECHO);
+    one_key.c_lflag &= ~tcflag_t(ICANON | ECHO);
     one_key.c_cc[VMIN] = 1;
     one_key.c_cc[VTIME] = 0;
     bool single_keys = tcsetattr(STDIN_FILENO, TCSAFLUSH, &one_key) == 0;

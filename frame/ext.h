@@ -42,11 +42,24 @@ inline extended add(extended a, extended b) { return a + b; }
 inline extended sub(extended a, extended b) { return a - b; }
 inline extended mul(extended a, extended b) { return a * b; }
 inline extended div(extended a, extended b) { return a / b; }
-inline float to_float(extended a) { return static_cast<float>(a); }
+// On 32-bit x86 the compiler may keep a float in an x87 register with
+// excess precision; a store to memory is what rounds it to float there.
+inline float to_float(extended a)
+{
+#if FLT_EVAL_METHOD != 0
+    volatile float stored = static_cast<float>(a);
+    return stored;
+#else
+    return static_cast<float>(a);
+#endif
+}
 } // namespace x87
 namespace arithmetic = x87;
+// Which arithmetic evaluates the formulas in this build, as tests name it.
+inline constexpr char arithmetic_name[] = "x87";
 #else
 namespace arithmetic = soft;
+inline constexpr char arithmetic_name[] = "software";
 #endif
 
 class ext {

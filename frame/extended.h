@@ -7,6 +7,12 @@
 // Results agree bit for bit with the x87 unit's, NaN payloads included.
 #pragma once
 
+// Standard C++ only, on every compiler: GCC and Clang say __STRICT_ANSI__
+// when no GNU extensions are on.
+#if defined(__GNUC__) && !defined(__STRICT_ANSI__)
+#error "compile as standard C++20 (-std=c++20), without GNU extensions"
+#endif
+
 #include <cstdint>
 
 namespace console::soft {

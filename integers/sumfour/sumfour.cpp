@@ -10,7 +10,7 @@ int main()
 
     // The sum wraps modulo 2^32: added as unsigned, where wrapping is
     // defined, and taken back as the signed value of the low 32 bits.
-    soma = static_cast<int>(0u + n1 + n2 + n3 + n4);
+    soma = static_cast<int>(unsigned(n1) + unsigned(n2) + unsigned(n3) + unsigned(n4));
 
     console::print("A soma eh %d\n", soma);
     console::pause();

@@ -1,0 +1,32 @@
+# Cross-compiles the programs for another Linux processor with Debian's
+# cross toolchain for it, and runs them (and their tests) under qemu's
+# user-mode emulator. The preset names the two things that differ:
+#
+#   CROSS_TRIPLE      the toolchain's triple, e.g. aarch64-linux-gnu
+#   CROSS_PROCESSOR   the processor, e.g. aarch64
+#   CROSS_EMULATOR    the qemu program, e.g. qemu-aarch64
+#
+# Linked statically, so qemu needs no system libraries of the target.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_TRIPLE CROSS_PROCESSOR CROSS_EMULATOR)
+foreach(setting CROSS_TRIPLE CROSS_PROCESSOR CROSS_EMULATOR)
+    if(NOT ${setting})
+        message(FATAL_ERROR "linux-cross.cmake needs ${setting} (set by the preset)")
+    endif()
+endforeach()
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${CROSS_PROCESSOR})
+
+set(CMAKE_C_COMPILER ${CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${CROSS_TRIPLE}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+find_program(CROSS_EMULATOR_PROGRAM NAMES ${CROSS_EMULATOR} ${CROSS_EMULATOR}-static REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_EMULATOR_PROGRAM})
