@@ -19,6 +19,7 @@ a test: it reports and always exits 0 once it has measured.
 import json
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -32,6 +33,8 @@ import dialogue  # noqa: E402
 PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
             "taxcalc", "netpay", "raisepct", "fixedraise"]
 INSTRUCTION_GOAL, MEMORY_GOAL = 1.15, 1.10
+# The tools it measures with, and the Debian package of each.
+TOOLS = {"hyperfine": "hyperfine", "valgrind": "valgrind", "/usr/bin/time": "time"}
 
 
 def instructions(binary, input_path):
@@ -62,7 +65,19 @@ def wall_ms(commands):
 
 
 def main():
+    if len(sys.argv) > 2 or sys.argv[1:2] in (["-h"], ["--help"]):
+        print("usage: bench/run.py [BUILD_DIR]   (default: build/default)")
+        return 0 if len(sys.argv) == 2 else 2
+    missing = [package for tool, package in TOOLS.items() if not shutil.which(tool)]
+    if missing:
+        print(f"bench/run.py needs Debian's {', '.join(missing)}: apt-get install {' '.join(missing)}",
+              file=sys.stderr)
+        return 1
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "default")
+    if not os.path.exists(os.path.join(build, "bench", "bench_empty")):
+        print(f"bench/run.py: no build in {build}: build it first (cmake --workflow --preset default)",
+              file=sys.stderr)
+        return 1
     empty = os.path.join(build, "bench", "bench_empty")
     with tempfile.TemporaryDirectory() as work:
         rows = []

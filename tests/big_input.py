@@ -11,7 +11,6 @@ the times are shown, not judged.
 import os
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -23,15 +22,24 @@ ANSWER = b"Julho \n"
 PAUSE = dialogue.PAUSE_TEXT.encode("ascii")
 
 
+def peak_kib(pid):
+    """The peak resident memory of process pid so far, from Linux's /proc.
+    Python's getrusage cannot tell it: a child forked from Python starts
+    with Python's own peak, tens of times the program's."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmHWM in /proc/PID/status")
+
+
 def run(command, megabytes):
     """Runs command with `megabytes` of white space and then "7" on its stdin;
-    returns (status, stdout, seconds, peak KiB). The peak is measured by
-    /usr/bin/time, a small process to fork from: a child forked from Python
-    would count Python's memory as its own."""
-    peak_file = tempfile.NamedTemporaryFile(mode="r")
-    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file.name] + command,
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    out = []
+    returns (status, stdout, seconds, peak KiB). The peak is taken when the
+    program has read all the white space but what the pipe still holds, just
+    before the number is sent, so it is the peak of reading that much."""
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    out, peak = [], []
 
     def feed():
         left = megabytes << 20
@@ -39,6 +47,8 @@ def run(command, megabytes):
             chunk = SPACE[:left]
             proc.stdin.write(chunk)
             left -= len(chunk)
+        proc.stdin.flush()
+        peak.append(peak_kib(proc.pid))
         proc.stdin.write(b"7\n")
         proc.stdin.close()
 
@@ -51,11 +61,16 @@ def run(command, megabytes):
     seconds = time.monotonic() - start
     writer.join()
     reader.join()
-    return proc.returncode, out[0], seconds, int(peak_file.read().split()[-1])
+    return proc.returncode, out[0], seconds, peak[0]
 
 
 def main():
-    command = sys.argv[sys.argv.index("--") + 1:]
+    if "--" not in sys.argv[1:2]:
+        sys.exit("usage: big_input.py -- COMMAND...")
+    command = sys.argv[2:]
+    if not os.path.exists(f"/proc/{os.getpid()}/status"):
+        print("skipped: the peak memory is read from /proc, which this system does not have")
+        return dialogue.SKIPPED
     peaks, faults = {}, []
     print(f"{'input':>8} {'seconds':>8} {'MB/s':>8} {'peak KiB':>9}")
     for megabytes in (1, 10, 100):
@@ -67,7 +82,7 @@ def main():
     if peaks[100] - peaks[1] > MEMORY_GROWTH:
         faults.append(f"peak memory grew from {peaks[1]} KiB to {peaks[100]} KiB")
     print("\n".join(faults))
-    print(f"{3 - len(faults)} passed, {len(faults)} failed")
+    print(f"{4 - len(faults)} passed, {len(faults)} failed")  # three answers and the memory
     return 1 if faults else 0
 
 

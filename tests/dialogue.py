@@ -31,6 +31,7 @@ import shlex
 import subprocess
 import sys
 import threading
+import unittest
 
 PAUSE_TEXT = "Pressione qualquer tecla para continuar . . . \n"
 TOKEN = re.compile(r'"(?:[^"\\]|\\.)*"|#.*|\S+')
@@ -167,6 +168,19 @@ def check(case, prompts, command, platform):
     if faults and err and platform.emulated:
         faults.append(f"the emulator's stderr {err[-2000:]!r}")
     return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
+
+
+SKIPPED = 77  # the exit status that ctest shows as a skipped test
+
+
+def unittest_main(tests):
+    """Runs the unittest cases in `tests` (TestCase classes); returns the exit
+    status: 1 when one failed, SKIPPED when one could not run here, else 0."""
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(t) for t in tests)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    return SKIPPED if result.skipped else 0
 
 
 def main():

@@ -19,10 +19,48 @@
 #include <cstring>
 #include <random>
 
+namespace {
+
+// The command line: how many operations to check, and the seed of their
+// operands. Anything else gets the usage line; --help gets it on stdout.
+struct Arguments {
+    std::uint64_t operations = 12000000;
+    std::uint64_t seed = 20081231;
+    int exit_status = -1; // where the program ends at once
+};
+
+bool whole_number(const char *text, std::uint64_t &value)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    char *end;
+    value = std::strtoull(text, &end, 10);
+    return *end == '\0';
+}
+
+Arguments arguments(int argc, char **argv)
+{
+    const char usage[] = "usage: extended_check [OPERATIONS [SEED]]  (12000000 and 20081231 when not given)\n";
+    Arguments given;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        given.exit_status = 0;
+    } else if (argc > 3 || (argc > 1 && !whole_number(argv[1], given.operations)) ||
+               (argc > 2 && !whole_number(argv[2], given.seed))) {
+        std::fputs(usage, stderr);
+        given.exit_status = 2;
+    }
+    return given;
+}
+
+} // namespace
+
 #if LDBL_MANT_DIG != 64
 
-int main()
+int main(int argc, char **argv)
 {
+    if (Arguments given = arguments(argc, argv); given.exit_status >= 0)
+        return given.exit_status;
     std::puts("long double is not the x87 format here: nothing to check against");
     return 77;
 }
@@ -261,9 +299,11 @@ const extended specials[] = {
 
 int main(int argc, char **argv)
 {
-    std::uint64_t wanted = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 12000000;
-    std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20081231;
-    Operands gen(seed);
+    Arguments given = arguments(argc, argv);
+    if (given.exit_status >= 0)
+        return given.exit_status;
+    std::uint64_t wanted = given.operations;
+    Operands gen(given.seed);
     extended recent = soft::from_int(0);
 
     for (extended a : specials)
@@ -316,7 +356,7 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("seed %" PRIu64 ": %" PRIu64 " passed, %" PRIu64 " failed\n", seed,
+    std::printf("seed %" PRIu64 ": %" PRIu64 " passed, %" PRIu64 " failed\n", given.seed,
                 tally.checked - tally.failed, tally.failed);
     return tally.failed ? 1 : 0;
 }

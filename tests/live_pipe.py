@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""sumfour at a live pipe, where the user types while the program runs: its
-prompt (which has no line end) is there before anything is typed, and a read
-that has only two of its four numbers waits for the rest on later lines.
+"""A program at a live pipe, where the user types while it runs: each prompt
+is out before its read waits for input, and a prompt comes only once the
+read before it has all its numbers; a read with only some of its numbers
+waits for the rest on a later line.
 
-    live_pipe.py [platform options] -- COMMAND...
+    live_pipe.py [platform options] CASES -- COMMAND...
+
+The typing is the first case of CASES, one line per read.
 """
 
 import argparse
@@ -12,33 +15,19 @@ import select
 import subprocess
 import sys
 import time
-import unittest
 
 import dialogue
 
-COMMAND, PLATFORM = None, None
-PROMPT = b"Informe 4 numeros inteiros "
-WAIT = 60  # seconds to wait for something that must come
+WAIT = 60     # seconds to wait for something that must come
+SETTLE = 1.0  # seconds in which something that must not come would have come
 
 
-def ends(text):
-    return PLATFORM.ends(text.decode("ascii"))
-
-
-class SumfourOnALivePipe(unittest.TestCase):
-    def setUp(self):
-        self.proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop)
+class LiveRun:
+    def __init__(self, command, platform):
+        self.platform = platform
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
         self.seen = b""
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
-        self.proc.stdout.close()
-        if not self.proc.stdin.closed:
-            self.proc.stdin.close()
 
     def read_for(self, seconds, until=None):
         deadline = time.monotonic() + seconds
@@ -52,28 +41,76 @@ class SumfourOnALivePipe(unittest.TestCase):
         return self.seen
 
     def type(self, text):
-        self.proc.stdin.write(ends(text))
+        self.proc.stdin.write(self.platform.ends(text))
         self.proc.stdin.flush()
 
-    def test_prompt_is_shown_before_anything_is_typed(self):
-        self.assertEqual(self.read_for(WAIT, until=PROMPT), PROMPT)
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.proc.stdout.close()
+        if not self.proc.stdin.closed:
+            self.proc.stdin.close()
 
-    def test_two_numbers_and_a_line_end_leave_it_waiting_for_the_rest(self):
-        self.read_for(WAIT, until=PROMPT)
-        self.type(b"1 2\n")
-        self.assertEqual(self.read_for(1.0), PROMPT, "answered before the fourth number")
-        self.assertIsNone(self.proc.poll(), "ended before the fourth number")
-        self.type(b"3 4\n")
-        self.proc.stdin.close()
-        self.read_for(WAIT, until=ends(b"A soma eh 10\n"))
-        self.assertTrue(self.seen.startswith(PROMPT + ends(b"A soma eh 10\n")), self.seen)
-        self.assertEqual(self.proc.wait(timeout=WAIT), 0)
+
+def check(command, platform, prompts, case):
+    lines = case.given.splitlines(keepends=True)
+    if len(lines) != len(prompts):
+        return [f"{case.where}: the first case must type one line for each of the "
+                f"{len(prompts)} reads"]
+    faults = []
+    run = LiveRun(command, platform)
+    try:
+        def shown(count):
+            return platform.ends("".join(prompts[:count]))
+
+        def expect(wanted, what):
+            run.read_for(SETTLE)
+            if run.seen != wanted:
+                faults.append(f"{what}: stdout {run.seen!r}, wanted {wanted!r}")
+            elif run.proc.poll() is not None:
+                faults.append(f"{what}: ended with status {run.proc.returncode}")
+            return not faults
+
+        run.read_for(WAIT, until=shown(1))
+        if not expect(shown(1), "before anything is typed"):
+            return faults
+        for read, line in enumerate(lines):
+            numbers = line.split()
+            if len(numbers) > 1:
+                run.type(" ".join(numbers[:-1]) + "\n")
+                if not expect(shown(read + 1), f"read {read + 1} given {numbers[:-1]}"):
+                    return faults
+            run.type(numbers[-1] + "\n")
+            if read + 1 < len(prompts):
+                run.read_for(WAIT, until=shown(read + 2))
+                if not expect(shown(read + 2), f"read {read + 1} complete"):
+                    return faults
+        run.proc.stdin.close()
+        wanted = platform.dialogue("".join(prompts) + case.printed)
+        run.read_for(WAIT, until=platform.pause)
+        status = run.proc.wait(timeout=WAIT)
+        run.read_for(SETTLE)
+        if run.seen != wanted or status != 0:
+            faults.append(f"at the end: status {status}, stdout {run.seen!r}, wanted {wanted!r}")
+    finally:
+        run.stop()
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("cases")
+    parser.add_argument("command", nargs="+")
+    dialogue.Platform.add_options(parser)
+    options = parser.parse_args()
+    platform = dialogue.Platform(options)
+    prompts, cases = dialogue.parse(options.cases)
+    faults = check(options.command, platform, prompts, cases[0])
+    print("\n".join(faults))
+    print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("command", nargs="+")
-    dialogue.Platform.add_options(parser)
-    options, rest = parser.parse_known_args()
-    COMMAND, PLATFORM = options.command, dialogue.Platform(options)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    sys.exit(main())

@@ -5,12 +5,16 @@ directory stdin, a closed or full stdout, a reader that has gone away.
 Each run gives the normal dialogue (or as much of it as can be written) and
 ends with status 0.
 
-    surroundings.py CASES -- COMMAND...
+    surroundings.py [--check streams|locale] CASES -- COMMAND...
 
 The first case of CASES is the typical dialogue; the case with no input is
-what a run with no input at all must give.
+what a run with no input at all must give. --check locale runs the
+decimal-comma check alone, which is skipped (status 77) where no such
+locale can be made (Debian's locales package makes one); --check streams
+runs the others.
 """
 
+import argparse
 import os
 import subprocess
 import sys
@@ -50,7 +54,7 @@ def comma_locale(directory):
     return name if point == "," else None
 
 
-class Surroundings(unittest.TestCase):
+class Checks(unittest.TestCase):
     def assert_normal(self, result, case):
         status, out, err = result
         self.assertEqual(status, 0)
@@ -62,14 +66,19 @@ class Surroundings(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(err, b"")
 
+
+class Locale(Checks):
     def test_locale_with_a_decimal_comma_changes_nothing(self):
         with tempfile.TemporaryDirectory() as directory:
             name = comma_locale(directory)
             if name is None:
-                self.skipTest("no locale with a decimal comma can be made here")
+                self.skipTest("no locale with a decimal comma can be made here "
+                              "(Debian's locales package makes one)")
             env = dict(os.environ, LOCPATH=directory, LC_ALL=name, LANG=name, LC_NUMERIC=name)
             self.assert_normal(run(env=env, given=TYPICAL.given.encode()), TYPICAL)
 
+
+class Streams(Checks):
     def test_empty_environment_changes_nothing(self):
         self.assert_normal(run(env={}, given=TYPICAL.given.encode()), TYPICAL)
 
@@ -105,9 +114,13 @@ class Surroundings(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    split = sys.argv.index("--")
-    COMMAND = sys.argv[split + 1:]
-    PROMPTS, cases = dialogue.parse(sys.argv[split - 1])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", choices=["streams", "locale"], default="streams")
+    parser.add_argument("cases")
+    parser.add_argument("command", nargs="+")
+    options = parser.parse_args()
+    COMMAND = options.command
+    PROMPTS, cases = dialogue.parse(options.cases)
     TYPICAL = cases[0]
     NO_INPUT = next(c for c in cases if c.given == "")
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    sys.exit(dialogue.unittest_main([Streams if options.check == "streams" else Locale]))
