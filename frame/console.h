@@ -88,9 +88,8 @@ void print(checked_format<std::type_identity_t<A>...> format, A... args)
 
 // The closing pause: puts everything printed on the console and waits for
 // one key press. On Windows this is the command processor's own "pause";
-// elsewhere the program prints a prompt and, at a terminal, waits for one
-// key itself, without echo; with no terminal on stdin it does not wait.
-// The output always ends with a line end.
+// elsewhere the program prints a prompt and, at its own terminal, waits for
+// one key itself (terminal.h has the rules), then ends the line.
 void pause();
 
 } // namespace console

@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
-"""The pause at a real terminal: a program runs on a pseudo-terminal and is
-answered as a person would answer it.
+"""The pause at a real terminal: the program runs on a pseudo-terminal as a
+job of a small job-control shell of our own, and is answered, suspended,
+resumed and signalled as a person and their shell would.
 
-    pause_tty.py -- COMMAND...
+    pause_tty.py [--emulated] -- COMMAND...
 
 COMMAND is weekday, with the emulator that runs it in front where there is
 one; only its prompt, one typed line and the pause matter here.
+
+The shell is the session leader of the terminal: it starts the program as
+a job in a process group of its own, in the foreground, takes the terminal
+back when the job stops, and on the test's word runs `fg`, `bg` and `kill`
+as bash does (a signal to a stopped job is followed by SIGCONT).
 """
 
 import errno
 import fcntl
 import os
+import resource
 import select
 import signal
-import subprocess
 import sys
 import termios
 import time
@@ -22,34 +28,111 @@ import unittest
 import dialogue
 
 COMMAND = None
+EMULATED = False
 PAUSE = dialogue.PAUSE_TEXT.rstrip("\n").encode("ascii")  # the prompt, before the key
-WAIT = 60  # seconds to wait for something that must come
+DATE = b"15/3/2008\n"
+WAIT = 60      # seconds to wait for something that must come
+SETTLE = 0.5   # seconds in which something that must not happen would have
 
 
-class Terminal:
-    """A program started on the slave side of a fresh pseudo-terminal, which
-    is its controlling terminal, so Ctrl+C typed there reaches it."""
+def job_shell(slave, command, ignored, background, control, report):
+    """The shell, in a child process: never returns."""
+    try:
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal around
+        pid = os.fork()
+        if pid == 0:
+            os.setpgid(0, 0)
+            if not background:
+                os.tcsetpgrp(slave, os.getpid())
+            for sig in range(1, signal.NSIG):
+                try:
+                    signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
+                except (OSError, ValueError):
+                    pass
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            os.closerange(3, 1 << 16)
+            os.execvp(command[0], command)
+        os.setpgid(pid, pid)
 
-    def __init__(self, command):
+        def say(text):
+            os.write(report, text.encode() + b"\n")
+
+        stopped = False
+        commands = b""
+        while True:
+            done, status = os.waitpid(pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+            if done:
+                if os.WIFSTOPPED(status):
+                    stopped = True
+                    os.tcsetpgrp(slave, os.getpgrp())
+                    say(f"stopped {os.WSTOPSIG(status)}")
+                elif os.WIFCONTINUED(status):
+                    stopped = False
+                    say("continued")
+                elif os.WIFSIGNALED(status):
+                    say(f"signaled {os.WTERMSIG(status)}")
+                    break
+                else:
+                    say(f"exited {os.WEXITSTATUS(status)}")
+                    break
+            ready, _, _ = select.select([control], [], [], 0.01)
+            if ready:
+                chunk = os.read(control, 100)
+                if not chunk:
+                    break
+                commands += chunk
+            while b"\n" in commands:
+                line, commands = commands.split(b"\n", 1)
+                word, *number = line.decode().split()
+                if word == "fg":
+                    os.tcsetpgrp(slave, pid)
+                    os.killpg(pid, signal.SIGCONT)
+                elif word == "bg":
+                    os.killpg(pid, signal.SIGCONT)
+                elif word == "kill":
+                    os.kill(pid, int(number[0]))
+                    if stopped:
+                        os.killpg(pid, signal.SIGCONT)
+        # Stay the session leader until the test has looked at the terminal.
+        while os.read(control, 100):
+            pass
+    finally:
+        os._exit(0)
+
+
+class Session:
+    """A pseudo-terminal, the shell on it and the program as its job."""
+
+    def __init__(self, command, ignored=(), background=False):
         self.master, self.slave = os.openpty()
         self.modes_before = termios.tcgetattr(self.slave)
-        slave = self.slave
-
-        def controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-
-        self.proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
-                                     preexec_fn=controlling_terminal, close_fds=True)
+        control_read, self.control = os.pipe()
+        self.reports, report_write = os.pipe()
+        self.shell = os.fork()
+        if self.shell == 0:
+            os.close(self.control)
+            os.close(self.reports)
+            job_shell(self.slave, command, set(ignored), background, control_read, report_write)
+        os.close(control_read)
+        os.close(report_write)
         self.seen = b""
+        self.events = b""
 
     def type(self, keys):
         os.write(self.master, keys)
 
-    def read_until(self, marker):
-        deadline = time.monotonic() + WAIT
-        while marker not in self.seen and time.monotonic() < deadline:
-            ready, _, _ = select.select([self.master], [], [], 0.1)
+    def tell(self, word):
+        os.write(self.control, word.encode() + b"\n")
+
+    def read_until(self, marker, count=1, seconds=WAIT):
+        """Reads what the program writes until marker has been seen count times."""
+        deadline = time.monotonic() + seconds
+        while self.seen.count(marker) < count and time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], 0.05)
             if ready:
                 try:
                     self.seen += os.read(self.master, 4096)
@@ -57,26 +140,10 @@ class Terminal:
                     if e.errno != errno.EIO:
                         raise
                     break
-        return marker in self.seen
-
-    def still_waiting(self, seconds=0.5):
-        time.sleep(seconds)
-        return self.proc.poll() is None
-
-    def end(self):
-        try:
-            status = self.proc.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            status = "hung"
-        self.drain()
-        return status
+        return self.seen.count(marker) >= count
 
     def drain(self):
-        while True:
-            ready, _, _ = select.select([self.master], [], [], 0.2)
-            if not ready:
-                return
+        while select.select([self.master], [], [], 0)[0]:
             try:
                 chunk = os.read(self.master, 4096)
             except OSError:
@@ -85,71 +152,291 @@ class Terminal:
                 return
             self.seen += chunk
 
+    def event(self, seconds=WAIT):
+        """The shell's next report of the job: "stopped N", "continued",
+        "exited N", "signaled N", or None when none comes in time."""
+        deadline = time.monotonic() + seconds
+        while b"\n" not in self.events and time.monotonic() < deadline:
+            self.drain()  # keep the terminal's output flowing
+            ready, _, _ = select.select([self.reports], [], [], 0.05)
+            if ready:
+                chunk = os.read(self.reports, 100)
+                if not chunk:
+                    break
+                self.events += chunk
+        if b"\n" not in self.events:
+            return None
+        line, self.events = self.events.split(b"\n", 1)
+        return line.decode()
+
+    def event_other_than(self, ignored, seconds=WAIT):
+        while (e := self.event(seconds)) == ignored:
+            pass
+        return e
+
+    def modes(self):
+        return termios.tcgetattr(self.slave)
+
     def pending_input(self):
-        """Bytes typed at the terminal that nobody has read."""
-        count = bytearray(4)
-        fcntl.ioctl(self.slave, termios.FIONREAD, count)
-        return int.from_bytes(count, sys.byteorder)
+        """Whatever was typed and is still unread, read in non-canonical mode:
+        in canonical mode an unfinished line would not be seen."""
+        modes = termios.tcgetattr(self.slave)
+        raw = list(modes)
+        raw[3] &= ~(termios.ICANON | termios.ECHO)
+        raw[6] = list(raw[6])
+        raw[6][termios.VMIN] = 0
+        raw[6][termios.VTIME] = 2  # tenths of a second
+        termios.tcsetattr(self.slave, termios.TCSANOW, raw)
+        try:
+            left = b""
+            while chunk := os.read(self.slave, 100):
+                left += chunk
+            return left
+        finally:
+            termios.tcsetattr(self.slave, termios.TCSANOW, modes)
 
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        os.close(self.master)
-        os.close(self.slave)
+        try:
+            os.kill(self.shell, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.shell, 0)
+        for fd in (self.master, self.slave, self.control, self.reports):
+            os.close(fd)
+
+
+def single_key_mode(modes):
+    return not (modes[3] & (termios.ICANON | termios.ECHO)) and not (modes[0] & termios.IXON)
+
+
+# Signals whose default action ends a program; each must put the terminal
+# back and then end the program by itself.
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+                  signal.SIGSYS, signal.SIGABRT]
+for name in ("SIGIO", "SIGPWR"):
+    if hasattr(signal, name) and sys.platform.startswith("linux"):
+        ENDING_SIGNALS.append(getattr(signal, name))
+REAL_TIME_SIGNALS = [signal.SIGRTMIN, signal.SIGRTMAX] if hasattr(signal, "SIGRTMIN") else []
 
 
 class PauseAtTerminal(unittest.TestCase):
-    def setUp(self):
-        self.term = Terminal(COMMAND)
+    def start(self, **options):
+        self.term = Session(COMMAND, **options)
         self.addCleanup(self.term.close)
-        self.assertTrue(self.term.read_until(b"\n"), "no prompt")
 
-    def reach_pause(self, typed):
+    def reach_pause(self, typed=DATE, **options):
+        self.start(**options)
+        self.assertTrue(self.term.read_until(b"\n"), "no prompt")
         self.term.type(typed)
         self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
 
+    def still_waiting(self):
+        return self.term.event(SETTLE) is None
+
+    def assert_ends(self, how):
+        self.assertEqual(self.term.event_other_than("continued"), how)
+
     def assert_modes_restored(self):
-        self.assertEqual(termios.tcgetattr(self.term.slave), self.term.modes_before)
+        self.assertEqual(self.term.modes(), self.term.modes_before)
 
     def test_waits_for_one_key_without_echo(self):
-        self.reach_pause(b"15/3/2008\n")
-        self.assertTrue(self.term.still_waiting(), "did not wait for a key")
+        self.reach_pause()
+        self.assertTrue(self.still_waiting(), "did not wait for a key")
+        self.assertTrue(single_key_mode(self.term.modes()))
         self.term.type(b"k")
-        self.assertEqual(self.term.end(), 0)
-        after = self.term.seen.split(PAUSE, 1)[1]
-        self.assertEqual(after, b"\r\n", "the key was echoed, or more was written")
+        self.assert_ends("exited 0")
+        self.term.read_until(PAUSE + b"\r\n", seconds=SETTLE)
+        self.assertEqual(self.term.seen.split(PAUSE, 1)[1], b"\r\n",
+                         "the key was echoed, or more was written")
         self.assert_modes_restored()
 
-    def test_rest_of_the_typed_line_does_not_end_the_wait(self):
-        self.reach_pause(b"15/3/2008 e mais texto 12 34\n")
-        self.assertTrue(self.term.still_waiting(), "the rest of the line ended the wait")
-        self.term.type(b" ")
-        self.assertEqual(self.term.end(), 0)
+    def test_what_was_typed_before_the_prompt_does_not_end_the_wait(self):
+        for typed in (b"15/3/2008 e mais texto 12 34\n", b"15/3/2008\nlinha seguinte\n\n"):
+            with self.subTest(typed=typed):
+                self.reach_pause(typed)
+                self.assertTrue(self.still_waiting(), "what was typed before ended the wait")
+                self.term.type(b" ")
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"", "typed-ahead input was kept")
+                self.assert_modes_restored()
+
+    def test_a_key_of_several_bytes_is_taken_whole_even_in_pieces(self):
+        keys = [
+            [b"\x1b[A"],                    # up arrow
+            [b"\x1b", b"[A"],               # ... its bytes 30 ms apart
+            [b"\x1b[", b"1;5", b"C"],       # Ctrl+right arrow, in three pieces
+            [b"\x1b", b"O", b"P"],          # F1
+            [b"\x1b[[A"],                   # F1 on the Linux console
+            [b"\xc3", b"\xa9"],             # e with an acute accent, in UTF-8
+            [b"\xe2\x82", b"\xac"],         # the euro sign
+            [b"\x1b"],                      # Esc alone
+        ]
+        for pieces in keys:
+            with self.subTest(key=pieces):
+                self.reach_pause()
+                for piece in pieces:
+                    self.term.type(piece)
+                    time.sleep(0.03)
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"", "part of the key was left")
+                self.assert_modes_restored()
+
+    def test_what_is_typed_after_the_key_is_left_for_the_next_reader(self):
+        self.reach_pause()
+        self.term.type(b"kls -l\n")
+        self.assert_ends("exited 0")
+        self.assertEqual(self.term.pending_input(), b"ls -l\n")
         self.assert_modes_restored()
 
-    def test_lines_typed_ahead_do_not_end_the_wait(self):
-        self.reach_pause(b"15/3/2008\nlinha seguinte\n\n")
-        self.assertTrue(self.term.still_waiting(), "typed-ahead lines ended the wait")
-        self.term.type(b"\n")
-        self.assertEqual(self.term.end(), 0)
+    def test_ctrl_s_and_ctrl_q_are_keys(self):
+        for key in (b"\x13", b"\x11"):
+            with self.subTest(key=key):
+                self.reach_pause()
+                self.term.type(key)
+                self.assert_ends("exited 0")
+                self.assertTrue(self.term.read_until(PAUSE + b"\r\n"),
+                                "the output stopped after the key")
+                self.assert_modes_restored()
+
+    def test_suspend_puts_the_terminal_back_and_resume_takes_it_again(self):
+        # Ctrl+Z, and the two signals of a job that touches the terminal
+        # from the background.
+        for stop in (b"\x1a", signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(stop=stop):
+                self.reach_pause()
+                if isinstance(stop, bytes):
+                    self.term.type(stop)
+                    stop = signal.SIGTSTP
+                else:
+                    self.term.tell(f"kill {stop}")
+                self.assertEqual(self.term.event(), f"stopped {stop}")
+                self.assert_modes_restored()
+                self.term.tell("fg")
+                self.assertTrue(self.term.read_until(b"\r" + PAUSE),
+                                f"no pause prompt on a line of its own after fg: {self.term.seen!r}")
+                self.assertTrue(single_key_mode(self.term.modes()), "no single keys after fg")
+                self.assertEqual(self.term.event_other_than("continued", SETTLE), None)
+                self.term.type(b"k")
+                self.assert_ends("exited 0")
+                self.assert_modes_restored()
+
+    def test_resumed_in_the_background_it_stops_again_until_fg(self):
+        self.reach_pause()
+        self.term.type(b"\x1a")
+        self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+        self.term.tell("bg")
+        self.assertEqual(self.term.event_other_than("continued"), f"stopped {signal.SIGTTIN}")
+        self.assert_modes_restored()
+        self.term.tell("fg")
+        self.assertTrue(self.term.read_until(b"\r" + PAUSE))
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
         self.assert_modes_restored()
 
-    def test_a_key_of_several_bytes_is_taken_whole(self):
-        self.reach_pause(b"15/3/2008\n")
-        self.term.type(b"\x1b[A")  # the up arrow
-        self.assertEqual(self.term.end(), 0)
-        self.assertEqual(self.term.pending_input(), 0, "part of the key was left for the shell")
-        self.assert_modes_restored()
+    def test_a_signal_that_ends_the_program_puts_the_terminal_back_first(self):
+        # qemu keeps real-time signals for itself and hands the program
+        # others in their place, so they are tried only where it runs natively.
+        for sig in ENDING_SIGNALS + ([] if EMULATED else REAL_TIME_SIGNALS):
+            with self.subTest(signal=signal.Signals(sig).name):
+                self.reach_pause()
+                if sig == signal.SIGINT:
+                    self.term.type(b"\x03")
+                else:
+                    self.term.tell(f"kill {sig}")
+                self.assert_ends(f"signaled {sig}")
+                self.assert_modes_restored()
 
-    def test_ctrl_c_interrupts_and_restores_the_terminal(self):
-        self.reach_pause(b"15/3/2008\n")
-        self.term.type(b"\x03")
-        self.assertEqual(self.term.end(), -signal.SIGINT)
+    def test_a_suspended_program_ends_at_once_when_killed(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=signal.Signals(sig).name):
+                self.reach_pause()
+                self.term.type(b"\x1a")
+                self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+                self.term.tell(f"kill {sig}")
+                self.assert_ends(f"signaled {sig}")
+                self.assert_modes_restored()
+
+    def test_a_signal_ignored_at_the_start_stays_ignored(self):
+        for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGTSTP):
+            with self.subTest(signal=signal.Signals(sig).name):
+                self.reach_pause(ignored=[sig])
+                if sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP):
+                    self.term.type({signal.SIGINT: b"\x03", signal.SIGQUIT: b"\x1c",
+                                    signal.SIGTSTP: b"\x1a"}[sig])
+                else:
+                    self.term.tell(f"kill {sig}")
+                self.assertTrue(self.still_waiting(), "an ignored signal ended the wait")
+                self.term.type(b"k")
+                self.assert_ends("exited 0")
+                self.assert_modes_restored()
+
+    def test_does_not_wait_on_a_terminal_that_is_not_its_own(self):
+        # In the background, where reading the terminal fails (SIGTTIN
+        # ignored), and in a session of its own, with no terminal at all.
+        for how in ("background", "own session"):
+            with self.subTest(how=how):
+                if how == "background":
+                    self.start(background=True, ignored=[signal.SIGTTIN])
+                else:
+                    self.start_in_own_session()
+                    self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+                    self.term.type(DATE)
+                self.assert_ends("exited 0")
+                self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+                self.assert_modes_restored()
+
+    def start_in_own_session(self):
+        """weekday in a new session, with the terminal on stdin but not its
+        controlling terminal (as `setsid weekday` starts it)."""
+        term = Session.__new__(Session)
+        term.master, term.slave = os.openpty()
+        term.modes_before = termios.tcgetattr(term.slave)
+        term.seen = term.events = b""
+        control_read, term.control = os.pipe()
+        term.reports, report_write = os.pipe()
+        term.shell = os.fork()
+        if term.shell == 0:
+            try:
+                os.setsid()
+                pid = os.fork()
+                if pid == 0:
+                    for fd in (0, 1, 2):
+                        os.dup2(term.slave, fd)
+                    os.closerange(3, 1 << 16)
+                    os.execvp(COMMAND[0], COMMAND)
+                _, status = os.waitpid(pid, 0)
+                os.write(report_write, f"exited {os.waitstatus_to_exitcode(status)}\n".encode())
+                while os.read(control_read, 100):
+                    pass
+            finally:
+                os._exit(0)
+        os.close(control_read)
+        os.close(report_write)
+        self.term = term
+        self.addCleanup(term.close)
+
+    def test_a_non_blocking_terminal_still_waits(self):
+        self.start()
+        flags = fcntl.fcntl(self.term.slave, fcntl.F_GETFL)
+        fcntl.fcntl(self.term.slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+        self.assertTrue(self.still_waiting(), "did not wait for the date")
+        self.term.type(DATE)
+        self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+        self.assertIn(b"sabado", self.term.seen)
+        self.assertTrue(self.still_waiting(), "did not wait for a key")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assertEqual(fcntl.fcntl(self.term.slave, fcntl.F_GETFL), flags | os.O_NONBLOCK,
+                         "the terminal's flags were not put back")
         self.assert_modes_restored()
 
 
 if __name__ == "__main__":
-    split = sys.argv.index("--")
-    COMMAND = sys.argv[split + 1:]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    options = sys.argv[1:sys.argv.index("--")] if "--" in sys.argv else ["?"]
+    if set(options) - {"--emulated"} or len(sys.argv) < 3:
+        sys.exit("usage: pause_tty.py [--emulated] -- COMMAND...")
+    EMULATED = "--emulated" in options
+    COMMAND = sys.argv[sys.argv.index("--") + 1:]
+    sys.exit(dialogue.unittest_main([PauseAtTerminal]))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Surroundings that must change nothing: a locale with a decimal comma in
 the environment, an empty environment, command-line arguments, a closed or
-directory stdin, a closed or full stdout, a reader that has gone away.
+directory stdin, a closed or full stdout, a file-size limit on stdout,
+a reader that has gone away.
 Each run gives the normal dialogue (or as much of it as can be written) and
 ends with status 0.
 
@@ -16,6 +17,7 @@ runs the others.
 
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -103,6 +105,12 @@ class Streams(Checks):
     def test_full_stdout(self):
         with open("/dev/full", "wb") as full:
             self.assert_quiet_success(run(stdout=full, given=TYPICAL.given.encode()))
+
+    def test_file_size_limit_on_stdout(self):
+        def no_room():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+        with tempfile.TemporaryFile() as out:
+            self.assert_quiet_success(run(stdout=out, before=no_room, given=TYPICAL.given.encode()))
 
     def test_reader_gone_before_the_first_write(self):
         read_end, write_end = os.pipe()
