@@ -61,16 +61,23 @@ private:
 // console at once, even without a line end and when stdout is a pipe.
 void say(const char *text);
 
+// Performs one read with a scanf format whose conversions are %d and %f,
+// filling targets (an int or a float each, in the format's order) from left
+// to right; reading.cpp has the rules. Stops at the first conversion or
+// literal character that does not match.
+void read_into(const char *format, void *const *targets);
+
 // One read with one scanf format, filling the variables from left to
 // right. Every variable the read does not fill (a mismatch, the end of the
 // input) is zero. Whatever the read stopped at stays in the input for the
-// next read.
+// next read. A whole number beyond 32 bits reads as the nearest end of the
+// range, on every C library.
 template <class... V>
 void read(checked_format<std::type_identity_t<V>...> format, V &...vars)
 {
     ((vars = V{}), ...);
-    int filled = std::scanf(format.text, &vars...);
-    static_cast<void>(filled);
+    void *const targets[] = {&vars...};
+    read_into(format.text, targets);
 }
 
 // How a quantity is handed to printf: an int as it is, a float widened
