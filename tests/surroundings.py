@@ -44,8 +44,11 @@ def comma_locale(directory):
     """A locale with a decimal comma, compiled into directory; its name, or
     None where this system cannot make one."""
     name = "pt_BR.UTF-8"
-    made = subprocess.run(["localedef", "-i", "pt_BR", "-f", "UTF-8", os.path.join(directory, name)],
-                          capture_output=True)
+    try:
+        made = subprocess.run(["localedef", "-i", "pt_BR", "-f", "UTF-8",
+                               os.path.join(directory, name)], capture_output=True)
+    except FileNotFoundError:
+        return None
     if made.returncode not in (0, 1):  # 1: made, with warnings
         return None
     env = dict(os.environ, LOCPATH=directory, LC_ALL=name)
