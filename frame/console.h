@@ -21,6 +21,11 @@
 
 namespace console {
 
+// Named in a format check that fails: neither is constexpr (nor defined),
+// so the compiler stops where one is reached and names it in its message.
+void format_conversion_does_not_match_its_variable();
+void format_has_fewer_conversions_than_variables();
+
 // A scanf or printf format whose conversions are checked at compile time
 // against the variables given with it: %d takes an int, %f (with any width
 // and precision, as in %7.2f) takes a float.
@@ -40,11 +45,11 @@ struct checked_format {
             while ((*p >= '0' && *p <= '9') || *p == '.')
                 ++p;
             if (wanted[n] == '\0' || *p != wanted[n])
-                throw "format conversion does not match its variable";
+                format_conversion_does_not_match_its_variable();
             ++n;
         }
         if (wanted[n] != '\0')
-            throw "format has fewer conversions than variables";
+            format_has_fewer_conversions_than_variables();
     }
 
 private:
