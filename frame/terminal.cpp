@@ -258,15 +258,22 @@ void install_handlers()
 
 // ---- Reading the key -----------------------------------------------------
 
+// Waits until the terminal has something to read, for at most timeout
+// (none: for as long as it takes); select's result: 0 when time ran out.
+int wait_readable(timeval *timeout)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(tty, &readable);
+    return select(tty + 1, &readable, nullptr, nullptr, timeout);
+}
+
 // Waits up to key_timeout_ms for the next byte of a key; false if none came.
 bool next_byte(unsigned char &byte)
 {
     for (;;) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(tty, &readable);
         timeval timeout = {0, key_timeout_ms * 1000};
-        int ready = select(tty + 1, &readable, nullptr, nullptr, &timeout);
+        int ready = wait_readable(&timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -316,11 +323,8 @@ void read_one_key()
             break;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(tty, &readable);
-            select(tty + 1, &readable, nullptr, nullptr, nullptr);
+        if (n < 0 && errno == EAGAIN) { // made non-blocking again meanwhile
+            wait_readable(nullptr);
             continue;
         }
         return; // the end of the input, or the terminal is gone
