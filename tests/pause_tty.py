@@ -35,16 +35,18 @@ WAIT = 60      # seconds to wait for something that must come
 SETTLE = 0.5   # seconds in which something that must not happen would have
 
 
-def job_shell(slave, command, ignored, background, control, report):
-    """The shell, in a child process: never returns."""
+def job_shell(slave, command, ignored, background, own_session, control, report):
+    """The shell, in a child process: never returns. With own_session the
+    terminal is not the session's controlling terminal, as with `setsid`."""
     try:
         os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        if not own_session:
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal around
         pid = os.fork()
         if pid == 0:
             os.setpgid(0, 0)
-            if not background:
+            if not background and not own_session:
                 os.tcsetpgrp(slave, os.getpid())
             for sig in range(1, signal.NSIG):
                 try:
@@ -107,7 +109,7 @@ def job_shell(slave, command, ignored, background, control, report):
 class Session:
     """A pseudo-terminal, the shell on it and the program as its job."""
 
-    def __init__(self, command, ignored=(), background=False):
+    def __init__(self, command, ignored=(), background=False, own_session=False):
         self.master, self.slave = os.openpty()
         self.modes_before = termios.tcgetattr(self.slave)
         control_read, self.control = os.pipe()
@@ -116,7 +118,8 @@ class Session:
         if self.shell == 0:
             os.close(self.control)
             os.close(self.reports)
-            job_shell(self.slave, command, set(ignored), background, control_read, report_write)
+            job_shell(self.slave, command, set(ignored), background, own_session, control_read,
+                      report_write)
         os.close(control_read)
         os.close(report_write)
         self.seen = b""
@@ -379,42 +382,12 @@ class PauseAtTerminal(unittest.TestCase):
                 if how == "background":
                     self.start(background=True, ignored=[signal.SIGTTIN])
                 else:
-                    self.start_in_own_session()
+                    self.start(own_session=True)
                     self.assertTrue(self.term.read_until(b"\n"), "no prompt")
                     self.term.type(DATE)
                 self.assert_ends("exited 0")
                 self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
                 self.assert_modes_restored()
-
-    def start_in_own_session(self):
-        """weekday in a new session, with the terminal on stdin but not its
-        controlling terminal (as `setsid weekday` starts it)."""
-        term = Session.__new__(Session)
-        term.master, term.slave = os.openpty()
-        term.modes_before = termios.tcgetattr(term.slave)
-        term.seen = term.events = b""
-        control_read, term.control = os.pipe()
-        term.reports, report_write = os.pipe()
-        term.shell = os.fork()
-        if term.shell == 0:
-            try:
-                os.setsid()
-                pid = os.fork()
-                if pid == 0:
-                    for fd in (0, 1, 2):
-                        os.dup2(term.slave, fd)
-                    os.closerange(3, 1 << 16)
-                    os.execvp(COMMAND[0], COMMAND)
-                _, status = os.waitpid(pid, 0)
-                os.write(report_write, f"exited {os.waitstatus_to_exitcode(status)}\n".encode())
-                while os.read(control_read, 100):
-                    pass
-            finally:
-                os._exit(0)
-        os.close(control_read)
-        os.close(report_write)
-        self.term = term
-        self.addCleanup(term.close)
 
     def test_a_non_blocking_terminal_still_waits(self):
         self.start()
