@@ -4,6 +4,7 @@
 // whole number beyond 32 bits is the frame's own rule (scanf leaves it
 // undefined, and C libraries differ: glibc keeps the low 32 bits of a
 // 64-bit value, mingw-w64 holds it at the range's ends).
+#include <cctype>
 #include <climits>
 #include <cstdio>
 
@@ -55,18 +56,13 @@ bool read_literal(char c)
     return matched == 1;
 }
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 } // namespace
 
 void read_into(const char *format, void *const *targets)
 {
     for (const char *f = format; *f != '\0'; ++f) {
         bool matched;
-        if (is_space(*f)) {
+        if (std::isspace(static_cast<unsigned char>(*f))) {
             matched = std::scanf(" ") != EOF;
         } else if (*f == '%' && f[1] == 'd') {
             matched = read_int(*static_cast<int *>(*targets++));

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 #include <fcntl.h>
 #include <sys/select.h>
@@ -87,12 +86,12 @@ private:
     sigset_t before_;
 };
 
-void set_blocked(int sig, int how)
+void unblock(int sig)
 {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
-    sigprocmask(how, &set, nullptr);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool in_foreground()
@@ -186,7 +185,7 @@ void restore_default_and_raise(int sig)
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
     sigaction(sig, &by_default, nullptr);
-    set_blocked(sig, SIG_UNBLOCK);
+    unblock(sig);
     std::raise(sig);
 }
 
