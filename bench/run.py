@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Start-up cost of each program against an empty program built the same way.
+"""The cost of each program's run against two yardsticks built the same way:
+an empty program, and a plain C program that does the same dialogue with
+one scanf per read and one printf per line (bench/plain.c).
 
     bench/run.py [BUILD_DIR]      (default: build/default)
 
 Runs each program with its typical input (the first case of its dialogue
-table) on a pipe, and the empty program with the same input, and prints a
-Markdown table of
+table) on a pipe, the plain C program with the same dialogue and input, and
+the empty program, and prints a Markdown table of
   - wall time over many runs (hyperfine, which takes off the shell's own
-    start-up), and its ratio to the empty program's;
+    start-up), and its ratio to the plain program's;
   - instructions executed (valgrind's callgrind; the same count every time
-    for the same binary and input), and the ratio;
-  - peak memory (/usr/bin/time), and the ratio;
-with the goal: within 1.15 times the empty program's instructions and 1.1
+    for the same binary and input), and the ratios to the empty and the
+    plain program's;
+  - peak memory (/usr/bin/time), and the ratio to the plain program's;
+with the goal: within 1.01 times the plain program's instructions and 1.1
 times its peak memory. Then the 100 MB white-space figure. A benchmark, not
 a test: it reports and always exits 0 once it has measured.
 """
@@ -32,24 +35,24 @@ import dialogue  # noqa: E402
 
 PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
             "taxcalc", "netpay", "raisepct", "fixedraise"]
-INSTRUCTION_GOAL, MEMORY_GOAL = 1.15, 1.10
+INSTRUCTION_GOAL, MEMORY_GOAL = 1.01, 1.10
 # The tools it measures with, and the Debian package of each.
 TOOLS = {"hyperfine": "hyperfine", "valgrind": "valgrind", "/usr/bin/time": "time"}
 
 
-def instructions(binary, input_path):
+def instructions(command, input_path):
     with open(input_path, "rb") as given:
-        err = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                              binary], stdin=given, stdout=subprocess.DEVNULL,
+        err = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+                             + command, stdin=given, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE, text=True, check=True).stderr
     return int(re.search(r"Collected : (\d+)", err).group(1))
 
 
-def peak_kib(binary, input_path, runs=15):
+def peak_kib(command, input_path, runs=15):
     peaks = []
     for _ in range(runs):
         with open(input_path, "rb") as given, tempfile.NamedTemporaryFile("r") as out:
-            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, binary], stdin=given,
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command, stdin=given,
                            stdout=subprocess.DEVNULL, check=True)
             peaks.append(int(out.read().split()[-1]))
     return statistics.median(peaks)
@@ -74,11 +77,12 @@ def main():
               file=sys.stderr)
         return 1
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "default")
-    if not os.path.exists(os.path.join(build, "bench", "bench_empty")):
+    if not all(os.path.exists(os.path.join(build, "bench", y)) for y in ("bench_empty", "bench_plain")):
         print(f"bench/run.py: no build in {build}: build it first (cmake --workflow --preset default)",
               file=sys.stderr)
         return 1
     empty = os.path.join(build, "bench", "bench_empty")
+    plain = os.path.join(build, "bench", "bench_plain")
     with tempfile.TemporaryDirectory() as work:
         rows = []
         inputs = {}
@@ -91,27 +95,32 @@ def main():
         # The empty program runs first and last; the faster of the two is the
         # base, so that a machine still warming up does not flatter anyone.
         empty_command = f"{empty} < {inputs[PROGRAMS[0]]}"
-        times = wall_ms([empty_command] + [f"{binaries[n]} < {inputs[n]}" for n in PROGRAMS]
-                        + [empty_command])
+        times = wall_ms([empty_command]
+                        + [f"{binaries[n]} < {inputs[n]}" for n in PROGRAMS]
+                        + [f"{plain} {n} < {inputs[n]}" for n in PROGRAMS] + [empty_command])
         base_time = min(times[0], times[-1])
-        base_instructions = instructions(empty, inputs[PROGRAMS[0]])
-        base_peak = peak_kib(empty, inputs[PROGRAMS[0]])
+        ours, plains = times[1:1 + len(PROGRAMS)], times[1 + len(PROGRAMS):-1]
+        base_instructions = instructions([empty], inputs[PROGRAMS[0]])
+        base_peak = peak_kib([empty], inputs[PROGRAMS[0]])
 
-        print("| program | wall ms | x empty | instructions | x empty | peak KiB | x empty | goal |")
-        print("|---|---:|---:|---:|---:|---:|---:|---|")
-        print(f"| (empty) | {base_time:.2f} | 1.00 | {base_instructions} | 1.000 | {base_peak:.0f} | 1.00 | |")
-        for name, t in zip(PROGRAMS, times[1:-1]):
-            count = instructions(binaries[name], inputs[name])
-            peak = peak_kib(binaries[name], inputs[name])
+        print("| program | wall ms | x plain | instructions | x empty | x plain | peak KiB | x plain | goal |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+        print(f"| (empty) | {base_time:.2f} | | {base_instructions} | 1.000 | | {base_peak:.0f} | | |")
+        for name, t, plain_time in zip(PROGRAMS, ours, plains):
+            count = instructions([binaries[name]], inputs[name])
+            plain_count = instructions([plain, name], inputs[name])
+            peak = peak_kib([binaries[name]], inputs[name])
+            plain_peak = peak_kib([plain, name], inputs[name])
             outside = [what for what, ratio, goal in (
-                ("instructions", count / base_instructions, INSTRUCTION_GOAL),
-                ("memory", peak / base_peak, MEMORY_GOAL)) if ratio > goal]
+                ("instructions", count / plain_count, INSTRUCTION_GOAL),
+                ("memory", peak / plain_peak, MEMORY_GOAL)) if ratio > goal]
             rows.append(not outside)
-            print(f"| {name} | {t:.2f} | {t / base_time:.2f} | {count} | "
-                  f"{count / base_instructions:.3f} | {peak:.0f} | {peak / base_peak:.2f} | "
+            print(f"| {name} | {t:.2f} | {t / plain_time:.2f} | {count} | "
+                  f"{count / base_instructions:.3f} | {count / plain_count:.3f} | {peak:.0f} | "
+                  f"{peak / plain_peak:.2f} | "
                   f"{'outside: ' + ', '.join(outside) if outside else 'within'} |")
         print(f"\n{sum(rows)} of {len(rows)} programs within the goal "
-              f"({INSTRUCTION_GOAL}x instructions, {MEMORY_GOAL}x peak memory)\n")
+              f"({INSTRUCTION_GOAL}x the plain program's instructions, {MEMORY_GOAL}x its peak memory)\n")
 
     print("White space before a number (monthname):\n")
     subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "big_input.py"), "--",

@@ -9,21 +9,34 @@
 //   - While it waits, the terminal takes single keys: no Enter, no echo;
 //     Ctrl+S and Ctrl+Q are keys too. Keys typed before the prompt are
 //     dropped; keys typed after the one key are left for the next reader.
-//     A key of several bytes (an arrow's escape sequence, an accented
-//     letter) is taken whole, even when its bytes come in pieces.
+//     A key of several bytes is taken whole, by the rules a terminal sends
+//     it by, even when its bytes come in pieces (keys.cpp has them).
 //   - The terminal is put back as it was on every way out: the key, a
 //     signal that ends the program (which then ends by that signal, as it
-//     would have), and a suspend (Ctrl+Z). On resume in the foreground
-//     the single-key mode is taken afresh and the prompt shown again.
-//     Putting it back never stops or blocks the program.
+//     would have), and a suspend (Ctrl+Z). Its modes are touched only
+//     while the program is in the foreground of its terminal: from the
+//     background they belong to whoever has the terminal, and the shell
+//     puts its own back when it takes the terminal. Putting the terminal
+//     back never stops or blocks the program.
+//   - After a real stop, resumed in the foreground, single-key mode is
+//     taken afresh and the prompt shown again (on the terminal only: not
+//     into a file that stdout was sent to). A stop that never happens (the
+//     kernel discards it where no shell could resume the program, as when
+//     the program is the first process of its terminal window) and a
+//     SIGCONT that follows no stop leave the pause as it was.
 //   - A signal that was ignored when the program started stays ignored.
-//   - A terminal left non-blocking by another program is read as a
-//     blocking one, and left non-blocking again when the program ends.
+//   - Nothing is done for the terminal before it is needed, nor at exit
+//     when nothing was changed.
 #pragma once
 
 namespace console::terminal {
 
 // Shows prompt and, at the program's own terminal, waits for one key.
 void wait_for_key(const char *prompt);
+
+// Makes stdin blocking, if another program left it non-blocking, for the
+// rest of the run; it is left non-blocking again when the program ends,
+// stops or is ended by a signal. Returns whether it was non-blocking.
+bool make_stdin_blocking();
 
 } // namespace console::terminal

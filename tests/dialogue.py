@@ -170,6 +170,30 @@ def check(case, prompts, command, platform):
     return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
 
 
+def random_runs(doc, cases_help=None):
+    """The command line of a test of random runs, `[--runs N] [--seed S]
+    [platform options] CASES -- COMMAND...`: (options, platform, prompts,
+    cases)."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("cases", help=cases_help)
+    parser.add_argument("command", nargs="+")
+    parser.add_argument("--runs", type=int, default=2000)
+    parser.add_argument("--seed", type=int, default=2008)
+    Platform.add_options(parser)
+    options = parser.parse_args()
+    return (options, Platform(options)) + parse(options.cases)
+
+
+def check_all(items, check):
+    """Runs check on every item, many at once; check returns a fault's text
+    or None. Prints the first faults and a count; returns the exit status."""
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        faults = [f for f in pool.map(check, items) if f]
+    print("\n".join(faults[:20]))
+    print(f"{len(items) - len(faults)} passed, {len(faults)} failed")
+    return 1 if faults else 0
+
+
 SKIPPED = 77  # the exit status that ctest shows as a skipped test
 
 

@@ -10,6 +10,7 @@
 // differences are printed with their operands), and 77 where long double
 // is not the x87 format, so there is nothing to check against.
 #include "extended.h"
+#include "random_bits.h"
 
 #include <cfloat>
 #include <cinttypes>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -190,11 +190,11 @@ void check_store(extended a)
 
 class Operands {
 public:
-    explicit Operands(std::uint64_t seed) : rng_(seed) {}
+    explicit Operands(std::uint64_t seed) : random_(seed) {}
 
-    std::uint64_t bits64() { return rng_(); }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
-    bool coin() { return rng_() & 1; }
+    std::uint64_t bits64() { return random_.next(); }
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(bits64() % n); }
+    bool coin() { return bits64() & 1; }
 
     // A float: any bit pattern, or an amount in cents as the programs read
     // them, or a value near the edges of float's range.
@@ -271,7 +271,7 @@ public:
     }
 
 private:
-    std::mt19937_64 rng_;
+    random_bits random_;
 };
 
 const char operations[] = {'+', '-', '*', '/'};

@@ -1,14 +1,17 @@
 // Unit tests of the console frame: the extended evaluation of formulas, the
-// store to float, and how real numbers are written.
+// store to float, how real numbers are written, which characters a read
+// takes, and how many bytes make a key at the pause.
 #include "console.h"
+#include "keys.h"
+#include "reading.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <string>
 
-#include <gtest/gtest.h>
+#include "check.h"
 
 using console::ext;
 
@@ -35,6 +38,13 @@ std::uint32_t bits(float f)
     std::uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     return b;
+}
+
+float from_bits(std::uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
 }
 
 // Each formula is computed once in extended precision and rounded once;
@@ -90,12 +100,13 @@ TEST(Formula, DivisionByZeroGivesInfinityOrNan)
     EXPECT_TRUE(std::isnan(to_float(ext(0.0f) / 0)));
 }
 
-std::string printed(float a, float b)
+// A result line is printf with each float handed over by console::shown;
+// this is the text it writes for two of them.
+const char *printed(float a, float b)
 {
-    testing::internal::CaptureStdout();
-    console::print("[%7.2f][%3.2f]\n", a, b);
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    static char text[64];
+    std::snprintf(text, sizeof text, "[%7.2f][%3.2f]\n", console::shown(a), console::shown(b));
+    return text;
 }
 
 TEST(Print, WritesInfinityAndNanByOneRule)
@@ -117,4 +128,285 @@ TEST(Print, RoundsToTwoDecimalsHalfwayToEven)
     EXPECT_EQ(printed(12345678.0f, 10.0f), "[12345678.00][10.00]\n");
 }
 
+// ---- Reading --------------------------------------------------------------
+
+// What a read leaves in the input.
+const char *rest_of(console::input &in)
+{
+    static char rest[64];
+    std::size_t n = 0;
+    for (int c; n + 1 < sizeof rest && (c = in.get()) != EOF;)
+        rest[n++] = static_cast<char>(c);
+    rest[n] = '\0';
+    return rest;
+}
+
+const std::uint32_t unfilled = 0x12345678; // the bits of a float no row reads
+const std::uint32_t nan_bits = 0x7FC00000;
+
+// One %f read of each text: the float it fills (or unfilled, when the
+// conversion fails) and what it leaves for the next read. The characters a
+// number takes are those that can still begin a number; its value is the
+// longest number among them.
+const struct {
+    const char *typed;
+    std::uint32_t filled;
+    const char *left;
+} real_reads[] = {
+    {"7", 0x40E00000, ""},
+    {"  \t\n\v\f\r7.5x", 0x40F00000, "x"},
+    {".5", 0x3F000000, ""},
+    {"7.", 0x40E00000, ""},
+    {"+7", 0x40E00000, ""},
+    {"-2.5", 0xC0200000, ""},
+    {"1e3", 0x447A0000, ""},
+    {"1E+3", 0x447A0000, ""},
+    {"1e-3", 0x3A83126F, ""},
+    {"1500,50", 0x44BB8000, ",50"},
+    // An exponent with no digits: the number ends before it, and what was
+    // taken of it is gone.
+    {"1e", 0x3F800000, ""},
+    {"1e 5", 0x3F800000, " 5"},
+    {"1e+ 5", 0x3F800000, " 5"},
+    {"1e-x", 0x3F800000, "x"},
+    {"1ee5", 0x3F800000, "e5"},
+    {"1.5.5", 0x3FC00000, ".5"},
+    {".e5", unfilled, "e5"},
+    // A sign or a point with no digit is no number.
+    {"-.", unfilled, ""},
+    {"-.x", unfilled, "x"},
+    {".", unfilled, ""},
+    {"+", unfilled, ""},
+    {"- 5", unfilled, " 5"},
+    {"+-5", unfilled, "-5"},
+    {",5", unfilled, ",5"},
+    {"", unfilled, ""},
+    {" \n ", unfilled, ""},
+    // Hexadecimal: "0x" alone is the number 0.
+    {"0x1.8p3", 0x41400000, ""},
+    {"0X1P-1", 0x3F000000, ""},
+    {"0x.8", 0x3F000000, ""},
+    {"0x1e", 0x41F00000, ""},
+    {"0x1p", 0x3F800000, ""},
+    {"0x1p+", 0x3F800000, ""},
+    {"0x1p3.5", 0x41000000, ".5"},
+    {"0x", 0x00000000, ""},
+    {"-0x", 0x80000000, ""},
+    {"0xg", 0x00000000, "g"},
+    {"0x.", 0x00000000, ""},
+    {"0x.p1", 0x00000000, "p1"},
+    {"00x1", 0x00000000, "x1"},
+    // Infinity and not-a-number, in either case; "inf" is enough.
+    {"inf", 0x7F800000, ""},
+    {"INF", 0x7F800000, ""},
+    {"-Infinity", 0xFF800000, ""},
+    {"infinityx", 0x7F800000, "x"},
+    {"infin", 0x7F800000, ""},
+    {"infinit5", 0x7F800000, "5"},
+    {"i", unfilled, ""},
+    {"in", unfilled, ""},
+    {"i1", unfilled, "1"},
+    {"ix", unfilled, "x"},
+    {"nan", nan_bits, ""},
+    {"NaN", nan_bits, ""},
+    {"-nan", 0x80000000 | nan_bits, ""},
+    {"nanx", nan_bits, "x"},
+    {"nan(", nan_bits, ""},
+    {"nan(abc", nan_bits, ""},
+    {"nan(abc)", nan_bits, ""},
+    {"nan(a_1)x", nan_bits, "x"},
+    {"nan()", nan_bits, ""},
+    {"nan(a b)", nan_bits, " b)"},
+    {"n", unfilled, ""},
+    {"na", unfilled, ""},
+    {"na5", unfilled, "5"},
+    // Beyond float's range: an infinity, or a zero, of the number's sign.
+    {"1e40", 0x7F800000, ""},
+    {"-1e40", 0xFF800000, ""},
+    {"1e-50", 0x00000000, ""},
+    {"-1e-50", 0x80000000, ""},
+    {"0x1p128", 0x7F800000, ""},
+    {"-0x1p-150", 0x80000000, ""},
+    {"0x1p-149", 0x00000001, ""},
+    {"1e999999999999999999999", 0x7F800000, ""},
+    {"1e-999999999999999999999", 0x00000000, ""},
+    {"0e999999999999999999999", 0x00000000, ""},
+    {"99999999999999999999", 0x60AD78EC, ""},
+};
+
+TEST(Read, ARealNumberTakesTheCharactersThatCanBeginANumber)
+{
+    for (const auto &row : real_reads) {
+        console::input in(row.typed);
+        float value = from_bits(unfilled);
+        void *const targets[] = {&value};
+        console::read_from(in, "%f", targets);
+        check::row() = row.typed;
+        EXPECT_EQ(bits(value), row.filled);
+        EXPECT_EQ(rest_of(in), row.left);
+    }
+}
+
+// Many digits decide the value only as far as they must, and are all taken.
+TEST(Read, ARealNumberOfAnyLengthIsTakenWholeAndRoundedOnce)
+{
+    static char typed[4096];
+    auto read = [](const char *text, const char *rest) {
+        console::input in(text);
+        float value = from_bits(unfilled);
+        void *const targets[] = {&value};
+        console::read_from(in, "%f", targets);
+        EXPECT_EQ(rest_of(in), rest);
+        return value;
+    };
+    // 0.000...0001e+3000, with 2999 zeros: 1.
+    std::strcpy(typed, "0.");
+    std::memset(typed + 2, '0', 2999);
+    std::strcpy(typed + 2 + 2999, "1e+3000 x");
+    EXPECT_EQ(read(typed, " x"), 1.0f);
+    // 1 and 3000 zeros, then e-3000: 1.
+    typed[0] = '1';
+    std::memset(typed + 1, '0', 3000);
+    std::strcpy(typed + 1 + 3000, "e-3000");
+    EXPECT_EQ(read(typed, ""), 1.0f);
+    // 16777217 (halfway between two floats) goes to the even one, 16777216,
+    // unless a nonzero digit follows, however far away.
+    std::strcpy(typed, "16777217.");
+    std::memset(typed + 9, '0', 3000);
+    typed[9 + 3000] = '\0';
+    EXPECT_EQ(read(typed, ""), 16777216.0f);
+    std::strcpy(typed + 9 + 3000, "1");
+    EXPECT_EQ(read(typed, ""), 16777218.0f);
+    // The same in hexadecimal: 0x1000001 is halfway too.
+    std::strcpy(typed, "0x1000001.");
+    std::memset(typed + 10, '0', 3000);
+    typed[10 + 3000] = '\0';
+    EXPECT_EQ(read(typed, ""), 16777216.0f);
+    std::strcpy(typed + 10 + 3000, "1");
+    EXPECT_EQ(read(typed, ""), 16777218.0f);
+}
+
+TEST(Read, AWholeNumberIsHeldAtTheEndsOfTheRange)
+{
+    const struct {
+        const char *typed;
+        int filled;
+        const char *left;
+    } rows[] = {
+        {"08", 8, ""},
+        {"+4", 4, ""},
+        {"5x", 5, "x"},
+        {" \n -45 ", -45, " "},
+        {"2147483647", INT_MAX, ""},
+        {"2147483648", INT_MAX, ""},
+        {"-2147483648", INT_MIN, ""},
+        {"-2147483649", INT_MIN, ""},
+        {"99999999999999999999999999999999999999999999", INT_MAX, ""},
+        {"+-5", -1, "-5"},
+        {"- 5", -1, " 5"},
+        {"5.5", 5, ".5"},
+        {"x", -1, "x"},
+        {"", -1, ""},
+    };
+    for (const auto &row : rows) {
+        console::input in(row.typed);
+        int value = -1;
+        void *const targets[] = {&value};
+        console::read_from(in, "%d", targets);
+        check::row() = row.typed;
+        EXPECT_EQ(value, row.filled);
+        EXPECT_EQ(rest_of(in), row.left);
+    }
+}
+
+TEST(Read, AFormatStopsAtTheFirstMismatchAndTheEndIsFinal)
+{
+    int dia = -1, mes = -1, ano = -1;
+    void *const date[] = {&dia, &mes, &ano};
+    console::input spaced("15 /3/2008");
+    console::read_from(spaced, "%d/%d/%d", date);
+    EXPECT_EQ(dia, 15);
+    EXPECT_EQ(mes, -1);
+    EXPECT_EQ(rest_of(spaced), " /3/2008");
+
+    console::input after_slash("15/ 3/\n2008\n");
+    console::read_from(after_slash, "%d/%d/%d", date);
+    EXPECT_EQ(ano, 2008);
+    EXPECT_EQ(rest_of(after_slash), "\n");
+
+    // Once the input has ended, a later read meets the end at once.
+    console::input ended("7");
+    float a = 0, b = 0, c = 0;
+    void *const three[] = {&a, &b, &c};
+    console::read_from(ended, "%f%f%f", three);
+    EXPECT_EQ(a, 7.0f);
+    EXPECT_EQ(ended.get(), EOF);
+    EXPECT_EQ(ended.get(), EOF);
+}
+
+// ---- Keys -----------------------------------------------------------------
+
+// Each row: the bytes that come from the terminal, how many of them make
+// the first key, and whether the reader took one more that is not part of
+// it (and must be left for the next reader).
+const struct {
+    const char *bytes;
+    std::size_t key;
+    bool one_more;
+} key_rows[] = {
+    {"k", 1, false},
+    {"\x1b", 1, false},                     // Esc alone
+    {"\x1b[A", 3, false},                   // up arrow
+    {"\x1b[1;5C", 6, false},                // Ctrl+right arrow
+    {"\x1b[A\x1b[B", 3, false},             // two arrows: the first
+    {"\x1b[[A", 4, false},                  // F1 on the Linux console
+    {"\x1bOP", 3, false},                   // F1
+    {"\x1bO5P", 4, false},                  // Ctrl+F1 as SS3 with a parameter
+    {"\x1bO1;5P", 6, false},
+    {"\x1b\x1b[A", 4, false},               // Alt+up arrow
+    {"\x1b\x1bOP", 4, false},               // Alt+F1
+    {"\x1b\x1b", 2, false},                 // Alt+Esc
+    {"\x1bx", 2, false},                    // Alt+x
+    {"\x1b\r", 2, false},                   // Alt+Enter
+    {"\x1b\xc3\xa9", 3, false},             // Alt+e acute
+    {"\x1b\xc3\xa7", 3, false},             // Alt+c cedilla
+    {"\xc3\xa9", 2, false},                 // e acute
+    {"\xe2\x82\xac", 3, false},             // the euro sign
+    {"\xf0\x9f\x98\x80", 4, false},         // an emoji
+    {"\xc3\xa9\xc3\xa9", 2, false},         // two letters: the first
+    {"\xc3", 1, false},                     // a lead byte whose rest never comes
+    {"\xe0" "a", 1, true},                  // Latin-1 a grave, then a
+    {"\xe2\x82" "b", 2, true},
+    {"\xc0\xa9", 1, false},                 // bytes that start no key: one each
+    {"\xff" "a", 1, false},
+    {"\x80\x80", 1, false},
+    {"\x1b\x80", 1, true},                  // Esc, then a byte that is no key
+    {"\x1b\x1b" "x", 2, true},
+    {"\x1b[\x03", 2, true},
+    {"\x1bO\x7f", 2, true},
+    {"\x1b[[x", 3, true},
+};
+
+TEST(Keys, AKeyIsTakenWholeAndNothingAfterIt)
+{
+    for (const auto &row : key_rows) {
+        std::size_t length = std::strlen(row.bytes), taken = 1;
+        int extra = console::keys::take_rest(static_cast<unsigned char>(row.bytes[0]), [&] {
+            return taken < length ? static_cast<unsigned char>(row.bytes[taken++])
+                                  : console::keys::none;
+        });
+        static char described[64];
+        for (std::size_t i = 0; i < length; ++i)
+            std::snprintf(described + 3 * i, 4, "%02x ", static_cast<unsigned char>(row.bytes[i]));
+        check::row() = described;
+        EXPECT_EQ(extra != console::keys::none, row.one_more);
+        EXPECT_EQ(static_cast<std::uint64_t>(taken - (row.one_more ? 1 : 0)),
+                  static_cast<std::uint64_t>(row.key));
+        if (row.one_more)
+            EXPECT_EQ(extra, static_cast<int>(static_cast<unsigned char>(row.bytes[taken - 1])));
+    }
+}
+
 } // namespace
+
+CHECK_MAIN

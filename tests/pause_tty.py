@@ -21,6 +21,7 @@ import resource
 import select
 import signal
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -35,30 +36,52 @@ WAIT = 60      # seconds to wait for something that must come
 SETTLE = 0.5   # seconds in which something that must not happen would have
 
 
-def job_shell(slave, command, ignored, background, own_session, control, report):
-    """The shell, in a child process: never returns. With own_session the
-    terminal is not the session's controlling terminal, as with `setsid`."""
+class How:
+    """How the program is started: as a job of the shell (in the
+    foreground or the background), in a session of its own with no
+    terminal, or as the session leader of its terminal, the way a terminal
+    window (xterm -e), tmux or script start it, where no shell can stop and
+    resume it. Signals to ignore or to block as it starts, and a file to
+    send its stdout to."""
+
+    def __init__(self, ignored=(), blocked=(), background=False, own_session=False,
+                 leader=False, stdout=None):
+        self.ignored, self.blocked = set(ignored), set(blocked)
+        self.background, self.own_session, self.leader = background, own_session, leader
+        self.stdout = stdout
+
+
+def job_shell(slave, command, how, control, report):
+    """The shell, in a child process: never returns."""
     try:
         os.setsid()
-        if not own_session:
+        if not how.own_session and not how.leader:
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # to hand the terminal around
         pid = os.fork()
         if pid == 0:
-            os.setpgid(0, 0)
-            if not background and not own_session:
+            if how.leader:
+                os.setsid()
+                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            else:
+                os.setpgid(0, 0)
+            if not how.background and not how.own_session and not how.leader:
                 os.tcsetpgrp(slave, os.getpid())
             for sig in range(1, signal.NSIG):
                 try:
-                    signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
+                    signal.signal(sig, signal.SIG_IGN if sig in how.ignored else signal.SIG_DFL)
                 except (OSError, ValueError):
                     pass
+            signal.pthread_sigmask(signal.SIG_SETMASK, how.blocked)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             for fd in (0, 1, 2):
                 os.dup2(slave, fd)
+            if how.stdout:
+                os.dup2(os.open(how.stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
             os.closerange(3, 1 << 16)
             os.execvp(command[0], command)
-        os.setpgid(pid, pid)
+        if not how.leader:
+            os.setpgid(pid, pid)
 
         def say(text):
             os.write(report, text.encode() + b"\n")
@@ -70,7 +93,8 @@ def job_shell(slave, command, ignored, background, own_session, control, report)
             if done:
                 if os.WIFSTOPPED(status):
                     stopped = True
-                    os.tcsetpgrp(slave, os.getpgrp())
+                    if not how.leader:
+                        os.tcsetpgrp(slave, os.getpgrp())
                     say(f"stopped {os.WSTOPSIG(status)}")
                 elif os.WIFCONTINUED(status):
                     stopped = False
@@ -109,7 +133,7 @@ def job_shell(slave, command, ignored, background, own_session, control, report)
 class Session:
     """A pseudo-terminal, the shell on it and the program as its job."""
 
-    def __init__(self, command, ignored=(), background=False, own_session=False):
+    def __init__(self, command, how):
         self.master, self.slave = os.openpty()
         self.modes_before = termios.tcgetattr(self.slave)
         control_read, self.control = os.pipe()
@@ -118,8 +142,7 @@ class Session:
         if self.shell == 0:
             os.close(self.control)
             os.close(self.reports)
-            job_shell(self.slave, command, set(ignored), background, own_session, control_read,
-                      report_write)
+            job_shell(self.slave, command, how, control_read, report_write)
         os.close(control_read)
         os.close(report_write)
         self.seen = b""
@@ -190,12 +213,15 @@ class Session:
         raw[6][termios.VMIN] = 0
         raw[6][termios.VTIME] = 2  # tenths of a second
         termios.tcsetattr(self.slave, termios.TCSANOW, raw)
+        flags = fcntl.fcntl(self.slave, fcntl.F_GETFL)
+        fcntl.fcntl(self.slave, fcntl.F_SETFL, flags & ~os.O_NONBLOCK)
         try:
             left = b""
             while chunk := os.read(self.slave, 100):
                 left += chunk
             return left
         finally:
+            fcntl.fcntl(self.slave, fcntl.F_SETFL, flags)
             termios.tcsetattr(self.slave, termios.TCSANOW, modes)
 
     def close(self):
@@ -217,22 +243,70 @@ def single_key_mode(modes):
 ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
                   signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
                   signal.SIGSYS, signal.SIGABRT]
+STOPS = [b"\x1a", signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]
 for name in ("SIGIO", "SIGPWR"):
     if hasattr(signal, name) and sys.platform.startswith("linux"):
         ENDING_SIGNALS.append(getattr(signal, name))
-REAL_TIME_SIGNALS = [signal.SIGRTMIN, signal.SIGRTMAX] if hasattr(signal, "SIGRTMIN") else []
+# The real-time signals that every C library lets a program serve: musl
+# keeps the lowest three of the kernel's (up to SIGRTMIN + 1 as glibc counts)
+# for itself.
+REAL_TIME_SIGNALS = ([signal.SIGRTMIN + 2, signal.SIGRTMAX] if hasattr(signal, "SIGRTMIN")
+                     else [])
+
+
+def signal_name(sig):
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return f"signal {sig}"
 
 
 class PauseAtTerminal(unittest.TestCase):
     def start(self, **options):
-        self.term = Session(COMMAND, **options)
+        self.term = Session(COMMAND, How(**options))
         self.addCleanup(self.term.close)
 
-    def reach_pause(self, typed=DATE, **options):
+    def reach_pause(self, typed=DATE, nonblocking=False, **options):
         self.start(**options)
+        if nonblocking:
+            self.make_nonblocking()
         self.assertTrue(self.term.read_until(b"\n"), "no prompt")
         self.term.type(typed)
         self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+
+    def make_nonblocking(self):
+        """As another program may leave the terminal: O_NONBLOCK on."""
+        flags = fcntl.fcntl(self.term.slave, fcntl.F_GETFL)
+        fcntl.fcntl(self.term.slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        return flags | os.O_NONBLOCK
+
+    def stop_by(self, stop):
+        """Ctrl+Z (typed), or a stop signal (sent)."""
+        if isinstance(stop, bytes):
+            self.term.type(stop)
+        else:
+            self.term.tell(f"kill {stop}")
+
+    def written_after_pause(self, settle=True):
+        """What the program wrote after its pause prompt, once whatever was
+        coming has come (settle=False: right after still_waiting, which let
+        it come)."""
+        if settle:
+            self.term.read_until(b"\0", seconds=SETTLE)
+        self.term.drain()
+        return self.term.seen.split(PAUSE, 1)[1]
+
+    def resume_and_finish(self):
+        """fg: the prompt again on a line of its own, single keys, and a key
+        that ends the pause with the terminal put back."""
+        self.term.tell("fg")
+        self.assertTrue(self.term.read_until(b"\r" + PAUSE),
+                        f"no pause prompt on a line of its own after fg: {self.term.seen!r}")
+        self.assertTrue(single_key_mode(self.term.modes()), "no single keys after fg")
+        self.assertEqual(self.term.event_other_than("continued", SETTLE), None, "stopped again")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assert_modes_restored()
 
     def still_waiting(self):
         return self.term.event(SETTLE) is None
@@ -274,6 +348,12 @@ class PauseAtTerminal(unittest.TestCase):
             [b"\xc3", b"\xa9"],             # e with an acute accent, in UTF-8
             [b"\xe2\x82", b"\xac"],         # the euro sign
             [b"\x1b"],                      # Esc alone
+            [b"\x1b", b"\xc3\xa9"],          # Alt+e acute, with Alt sending Esc
+            [b"\x1b\xc3\xa7"],               # Alt+c cedilla
+            [b"\x1b\x1b[A"],                # Alt+up arrow
+            [b"\x1b", b"\x1b[", b"A"],
+            [b"\x1bO5P"],                   # Ctrl+F1: SS3 with a parameter
+            [b"\x1bO", b"5", b"P"],
         ]
         for pieces in keys:
             with self.subTest(key=pieces):
@@ -315,14 +395,7 @@ class PauseAtTerminal(unittest.TestCase):
                     self.term.tell(f"kill {stop}")
                 self.assertEqual(self.term.event(), f"stopped {stop}")
                 self.assert_modes_restored()
-                self.term.tell("fg")
-                self.assertTrue(self.term.read_until(b"\r" + PAUSE),
-                                f"no pause prompt on a line of its own after fg: {self.term.seen!r}")
-                self.assertTrue(single_key_mode(self.term.modes()), "no single keys after fg")
-                self.assertEqual(self.term.event_other_than("continued", SETTLE), None)
-                self.term.type(b"k")
-                self.assert_ends("exited 0")
-                self.assert_modes_restored()
+                self.resume_and_finish()
 
     def test_resumed_in_the_background_it_stops_again_until_fg(self):
         self.reach_pause()
@@ -331,17 +404,13 @@ class PauseAtTerminal(unittest.TestCase):
         self.term.tell("bg")
         self.assertEqual(self.term.event_other_than("continued"), f"stopped {signal.SIGTTIN}")
         self.assert_modes_restored()
-        self.term.tell("fg")
-        self.assertTrue(self.term.read_until(b"\r" + PAUSE))
-        self.term.type(b"k")
-        self.assert_ends("exited 0")
-        self.assert_modes_restored()
+        self.resume_and_finish()
 
     def test_a_signal_that_ends_the_program_puts_the_terminal_back_first(self):
         # qemu keeps real-time signals for itself and hands the program
         # others in their place, so they are tried only where it runs natively.
         for sig in ENDING_SIGNALS + ([] if EMULATED else REAL_TIME_SIGNALS):
-            with self.subTest(signal=signal.Signals(sig).name):
+            with self.subTest(signal=signal_name(sig)):
                 self.reach_pause()
                 if sig == signal.SIGINT:
                     self.term.type(b"\x03")
@@ -404,6 +473,156 @@ class PauseAtTerminal(unittest.TestCase):
         self.assertEqual(fcntl.fcntl(self.term.slave, fcntl.F_GETFL), flags | os.O_NONBLOCK,
                          "the terminal's flags were not put back")
         self.assert_modes_restored()
+
+    def test_a_byte_that_does_not_belong_to_the_key_is_left_for_the_next_reader(self):
+        # The reader takes the byte to see that it does not belong, and
+        # hands it back to the terminal, where the system lets it.
+        keys = [
+            ([b"\xe0", b"ab"], b"ab", True),        # a Latin-1 letter, then two keys
+            ([b"\xe2\x82", b"b"], b"b", True),      # a UTF-8 character cut short
+            ([b"\x1b", b"\x80"], b"\x80", True),     # Esc, then a byte that is no key
+            ([b"\xc0\xa9"], b"\xa9", False),         # bytes that start no key: one each
+            ([b"\xff", b"x"], b"x", False),
+        ]
+        for pieces, left, handed_back in keys:
+            with self.subTest(key=pieces):
+                if handed_back and not can_hand_back():
+                    self.skipTest("this system does not let a program hand input back (TIOCSTI)")
+                self.reach_pause()
+                for piece in pieces:
+                    self.term.type(piece)
+                    time.sleep(0.03)
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), left)
+                self.assert_modes_restored()
+
+    # Started as the first process of its terminal (xterm -e, an IDE's
+    # console, a tmux window, script), the program is where no shell could
+    # resume it, and the kernel discards every stop.
+
+    def test_a_stop_that_cannot_happen_leaves_the_pause_as_it_was(self):
+        for stop in STOPS:
+            for nonblocking in (False, True):
+                with self.subTest(stop=stop, nonblocking=nonblocking):
+                    self.reach_pause(leader=True, nonblocking=nonblocking)
+                    self.stop_by(stop)
+                    self.assertTrue(self.still_waiting(), "the pause ended or stopped")
+                    self.assertTrue(single_key_mode(self.term.modes()), "single keys were lost")
+                    self.assertEqual(self.written_after_pause(settle=False), b"",
+                                     "something was written")
+                    self.term.type(b"kls\n")
+                    self.assert_ends("exited 0")
+                    self.assertEqual(self.term.pending_input(), b"ls\n")
+                    self.assert_modes_restored()
+
+    def test_ctrl_z_with_keys_after_it_loses_none_where_no_stop_can_happen(self):
+        self.reach_pause(leader=True)
+        self.term.type(b"\x1akls\n")  # the key comes before the handler can run
+        self.assert_ends("exited 0")
+        self.assertEqual(self.term.pending_input(), b"ls\n")
+        self.assertEqual(self.written_after_pause(), b"\r\n", "something was echoed")
+        self.assert_modes_restored()
+
+    def test_a_stop_that_cannot_happen_leaves_the_read_as_it_was(self):
+        for stop in STOPS:
+            for nonblocking in (False, True):
+                with self.subTest(stop=stop, nonblocking=nonblocking):
+                    self.start(leader=True)
+                    flags = self.make_nonblocking() if nonblocking else None
+                    self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+                    self.stop_by(stop)
+                    self.assertTrue(self.still_waiting(), "the read ended or stopped")
+                    self.term.type(DATE)
+                    self.assertTrue(self.term.read_until(PAUSE), f"no pause in {self.term.seen!r}")
+                    self.assertIn(b"sabado", self.term.seen)
+                    self.term.type(b"k")
+                    self.assert_ends("exited 0")
+                    if flags is not None:
+                        self.assertEqual(fcntl.fcntl(self.term.slave, fcntl.F_GETFL), flags)
+                    self.assert_modes_restored()
+
+    # Resumed, the pause takes the terminal again whatever became of SIGCONT.
+
+    def test_resume_takes_the_terminal_again_with_sigcont_ignored_or_blocked(self):
+        for how in ({"ignored": [signal.SIGCONT]}, {"blocked": [signal.SIGCONT]}):
+            with self.subTest(**{k: "SIGCONT" for k in how}):
+                self.reach_pause(**how)
+                self.term.type(b"\x1a")
+                self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+                self.assert_modes_restored()
+                self.resume_and_finish()
+
+    def test_after_sigstop_the_modes_of_whoever_has_the_terminal_are_kept(self):
+        # SIGSTOP cannot be caught: single-key mode stays on the terminal
+        # while the program is stopped, and another program then sets its own.
+        self.reach_pause()
+        self.term.tell(f"kill {signal.SIGSTOP}")
+        self.assertEqual(self.term.event(), f"stopped {signal.SIGSTOP}")
+        theirs = self.others_modes()
+        self.term.tell(f"kill {signal.SIGTERM}")
+        self.assert_ends(f"signaled {signal.SIGTERM}")
+        self.assertEqual(self.term.modes(), theirs, "the program set its modes from the background")
+
+    def test_after_sigstop_and_fg_the_pause_takes_the_terminal_again(self):
+        self.reach_pause()
+        self.term.tell(f"kill {signal.SIGSTOP}")
+        self.assertEqual(self.term.event(), f"stopped {signal.SIGSTOP}")
+        self.others_modes()
+        self.resume_and_finish()
+
+    def others_modes(self):
+        """Sets the modes another program (a line editor) would."""
+        modes = termios.tcgetattr(self.term.slave)
+        modes[0] &= ~termios.ICRNL
+        modes[3] &= ~(termios.ICANON | termios.ECHO)
+        termios.tcsetattr(self.term.slave, termios.TCSANOW, modes)
+        return termios.tcgetattr(self.term.slave)
+
+    def test_a_sigcont_that_follows_no_stop_changes_nothing(self):
+        self.reach_pause()
+        self.term.tell(f"kill {signal.SIGCONT}")
+        self.assertTrue(self.still_waiting())
+        self.assertEqual(self.written_after_pause(settle=False), b"", "the prompt was shown again")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assert_modes_restored()
+
+    def test_the_prompt_is_shown_again_only_on_the_terminal(self):
+        # stdout sent to a file: the file gets the dialogue once, however
+        # often the program is suspended and resumed.
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "out")
+            self.start(stdout=path)
+            self.term.type(DATE)
+            deadline = time.monotonic() + WAIT
+            while time.monotonic() < deadline:
+                if os.path.exists(path) and PAUSE in open(path, "rb").read():
+                    break
+                time.sleep(0.05)
+            for _ in range(2):
+                self.term.type(b"\x1a")
+                self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+                self.term.tell("fg")
+                self.assertEqual(self.term.event(), "continued")
+                self.assertTrue(self.still_waiting())
+            self.term.type(b"k")
+            self.assert_ends("exited 0")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"informe o dia, mes e ano \no dia da semana e sabado \n"
+                                 + PAUSE + b"\n")
+            self.assert_modes_restored()
+
+
+
+def can_hand_back():
+    """Whether a program may put input back into its terminal (TIOCSTI):
+    Linux lets only privileged programs where dev.tty.legacy_tiocsti is 0."""
+    try:
+        with open("/proc/sys/dev/tty/legacy_tiocsti") as f:
+            legacy = f.read().strip() != "0"
+    except OSError:
+        legacy = True
+    return legacy or os.geteuid() == 0
 
 
 if __name__ == "__main__":

@@ -9,9 +9,6 @@ Reproducible: the inputs follow from the seed, and a failure prints the
 seed, the run's number and its input.
 """
 
-import argparse
-import concurrent.futures
-import os
 import random
 import sys
 
@@ -77,15 +74,7 @@ def inputs(rng, typical):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("cases")
-    parser.add_argument("command", nargs="+")
-    parser.add_argument("--runs", type=int, default=2000)
-    parser.add_argument("--seed", type=int, default=2008)
-    dialogue.Platform.add_options(parser)
-    options = parser.parse_args()
-    platform = dialogue.Platform(options)
-    prompts, cases = dialogue.parse(options.cases)
+    options, platform, prompts, cases = dialogue.random_runs(__doc__)
     typical = [platform.ends(c.given) for c in cases if c.given]
     begins = platform.ends("".join(prompts))
 
@@ -111,11 +100,7 @@ def main():
                     + "; ".join(faults))
         return None
 
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
-        faults = [f for f in pool.map(check, enumerate(runs)) if f]
-    print("\n".join(faults[:20]))
-    print(f"{len(runs) - len(faults)} passed, {len(faults)} failed")
-    return 1 if faults else 0
+    return dialogue.check_all(list(enumerate(runs)), check)
 
 
 if __name__ == "__main__":
