@@ -5,9 +5,15 @@
 #   CROSS_TRIPLE      the toolchain's triple, e.g. aarch64-linux-gnu
 #   CROSS_PROCESSOR   the processor, e.g. aarch64
 #   CROSS_EMULATOR    the qemu program, e.g. qemu-aarch64
+#   CROSS_EMULATOR_OPTIONS   what else qemu is told, if anything, e.g. the
+#                     processor to emulate: -cpu;arm1176
 #
-# Linked statically, so qemu needs no system libraries of the target.
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_TRIPLE CROSS_PROCESSOR CROSS_EMULATOR)
+# The programs and tests are linked statically, so that they run anywhere
+# and qemu needs no system libraries of the target; the .deb gets twins
+# linked against the target's C library (CONSOLE_LINK_STATIC), run under
+# qemu with the cross toolchain's libraries.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_TRIPLE CROSS_PROCESSOR CROSS_EMULATOR
+    CROSS_EMULATOR_OPTIONS)
 foreach(setting CROSS_TRIPLE CROSS_PROCESSOR CROSS_EMULATOR)
     if(NOT ${setting})
         message(FATAL_ERROR "linux-cross.cmake needs ${setting} (set by the preset)")
@@ -26,7 +32,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CONSOLE_LINK_STATIC ON)
 
 find_program(CROSS_EMULATOR_PROGRAM NAMES ${CROSS_EMULATOR} ${CROSS_EMULATOR}-static REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_EMULATOR_PROGRAM})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_EMULATOR_PROGRAM} ${CROSS_EMULATOR_OPTIONS})

@@ -35,7 +35,10 @@ set(cxx_target_include /usr/include/${gcc_multiarch}/c++/${gcc_version})
 
 set(CMAKE_C_FLAGS_INIT "-specs=${musl_specs}")
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${cxx_include} -isystem ${cxx_target_include} -isystem ${musl_include} -isystem ${gcc_include} \"-D__GLIBC_PREREQ(major,minor)=0\"")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Static: the programs run on any Linux of this processor. No .deb: Debian
+# has no musl to depend on.
+set(CONSOLE_LINK_STATIC ON)
+set(CONSOLE_NO_DEB ON)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${CMAKE_C_COMPILER} -specs=${musl_specs} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 

@@ -1,19 +1,36 @@
 #!/usr/bin/env python3
-"""A package as a student gets it: made by cpack, unpacked into a scratch
-folder as the student would unpack it (a .deb with dpkg-deb -x, not
-installed), and one program run from there with its first dialogue case.
+"""A package as a student and a distribution get it: made by cpack,
+unpacked into a scratch folder as the student would unpack it (a .deb with
+dpkg-deb -x, not installed), looked through, and one program run from there
+with its first dialogue case.
 
-    package.py --generator TGZ|DEB|ZIP --config CPackConfig.cmake [--cpack CPACK]
-               [platform options] CASES -- [EMULATOR...]
+    package.py --generator TXZ|DEB|ZIP --config CPackConfig.cmake [--cpack CPACK]
+               [--third-party] [--run-also CMD] [--lintian LINTIAN] [platform options]
+               CASES -- [EMULATOR...]
 
 The program is the one whose CASES are given. EMULATOR runs it where the
-package is for another system (wine, qemu). Exits 77 (skipped) when the
-tool to unpack a .deb is missing.
+package is for another system (wine, qemu; for a .deb, qemu with the
+target's own loader and libraries); --run-also runs it once more another
+way (another processor to emulate). The package must hold:
+  - the ten programs in bin/, and LEIAME.txt;
+  - an archive: LEIAME.txt and LICENSE.txt at its top, next to bin/, and
+    THIRD-PARTY.txt where a library is linked in (--third-party); for
+    Windows the texts with CR LF line ends, LEIAME.txt with a byte-order
+    mark;
+  - on Linux, each program's manual page in English and Portuguese;
+  - a .deb: Debian's copyright and changelog, and a Depends on the C
+    library the programs ask for (as dpkg-shlibdeps says, where it can),
+    and nothing lintian warns of (--lintian);
+and weigh less than 600 KB. Exits 77 (skipped) when the tool to unpack a
+.deb is missing.
 """
 
 import argparse
 import glob
+import gzip
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -23,11 +40,14 @@ import zipfile
 
 import dialogue
 
-SUFFIX = {"TGZ": ".tar.gz", "DEB": ".deb", "ZIP": ".zip"}
+SUFFIX = {"TXZ": ".tar.xz", "DEB": ".deb", "ZIP": ".zip"}
+PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
+            "taxcalc", "netpay", "raisepct", "fixedraise"]
+MOST_BYTES = 600 * 1024
 
 
 def unpack(package, generator, into):
-    if generator == "TGZ":
+    if generator == "TXZ":
         with tarfile.open(package) as archive:
             archive.extractall(into)
     elif generator == "ZIP":
@@ -37,11 +57,73 @@ def unpack(package, generator, into):
         subprocess.run(["dpkg-deb", "-x", package, into], check=True)
 
 
+def deb_field(package, field):
+    return subprocess.run(["dpkg-deb", "-f", package, field], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+def contents_faults(generator, top, windows, third_party):
+    """What the unpacked package lacks; top is where bin/ is."""
+    faults = []
+    exe = ".exe" if windows else ""
+    for name in PROGRAMS:
+        if not os.path.isfile(os.path.join(top, "bin", name + exe)):
+            faults.append(f"no bin/{name}{exe}")
+    docs = os.path.join(top, "share", "doc", "exercicios") if generator == "DEB" else top
+    texts = ["LEIAME.txt"] + (["copyright", "changelog.gz"] if generator == "DEB"
+                              else ["LICENSE.txt"] + (["THIRD-PARTY.txt"] if third_party else []))
+    for text in texts:
+        if not os.path.isfile(os.path.join(docs, text)):
+            faults.append(f"no {os.path.relpath(os.path.join(docs, text), top)}")
+    if not windows:
+        for name in PROGRAMS:
+            for folder in ("man1", "pt_BR/man1"):
+                page = os.path.join(top, "share", "man", folder, name + ".1.gz")
+                if not os.path.isfile(page):
+                    faults.append(f"no manual page share/man/{folder}/{name}.1.gz")
+                elif f".TH {name.upper()} 1" not in gzip.open(page).read().decode("ascii"):
+                    faults.append(f"share/man/{folder}/{name}.1.gz is no manual page of {name}")
+    leiame = os.path.join(docs, "LEIAME.txt")
+    if os.path.isfile(leiame):
+        text = open(leiame, "rb").read()
+        if "Exercícios de lógica".encode() not in text:
+            faults.append("LEIAME.txt is not the UTF-8 text with its accents")
+        if windows and (not text.startswith(b"\xef\xbb\xbf") or b"\n" in text.replace(b"\r\n", b"")):
+            faults.append("LEIAME.txt for Windows lacks the byte-order mark or CR LF line ends")
+    return faults
+
+
+def depends_faults(package, programs):
+    """The Depends of a .deb against the C library its programs ask for."""
+    depends = deb_field(package, "Depends")
+    if not re.fullmatch(r"libc6 \(>= 2\.\d+\)", depends):
+        return [f"Depends: {depends!r}, wanted libc6 (>= the version the programs ask for)"]
+    shlibdeps = shutil.which("dpkg-shlibdeps")
+    if not shlibdeps or deb_field(package, "Architecture") != subprocess.run(
+            ["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip():
+        print(f"Depends: {depends} (dpkg-shlibdeps cannot check a package for another system)")
+        return []
+    with tempfile.TemporaryDirectory() as work:
+        os.mkdir(os.path.join(work, "debian"))
+        with open(os.path.join(work, "debian", "control"), "w") as f:
+            f.write("Source: exercicios\n\nPackage: exercicios\nArchitecture: any\n")
+        said = subprocess.run([shlibdeps, "-O"] + programs, cwd=work, capture_output=True,
+                              text=True)
+    wanted = said.stdout.strip().removeprefix("shlibs:Depends=")
+    print(f"Depends: {depends}; dpkg-shlibdeps says {wanted}")
+    return [] if said.returncode == 0 and wanted == depends else [
+        f"Depends: {depends!r}, but dpkg-shlibdeps says {said.stdout!r} {said.stderr!r}"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--generator", choices=sorted(SUFFIX), required=True)
     parser.add_argument("--config", required=True, help="the build's CPackConfig.cmake")
     parser.add_argument("--cpack", default="cpack", help="the cpack program")
+    parser.add_argument("--third-party", action="store_true",
+                        help="a library is linked in: the package must name its license")
+    parser.add_argument("--run-also", help="another command to run the program with")
+    parser.add_argument("--lintian", help="lintian, to check the .deb with: no error, no warning")
     parser.add_argument("cases")
     parser.add_argument("emulator", nargs="*")
     dialogue.Platform.add_options(parser)
@@ -52,6 +134,7 @@ def main():
     platform = dialogue.Platform(options)
     program = os.path.splitext(os.path.basename(options.cases))[0]
     prompts, cases = dialogue.parse(options.cases)
+    windows = options.crlf
 
     with tempfile.TemporaryDirectory() as scratch:
         made = subprocess.run([options.cpack, "--config", options.config, "-G", options.generator,
@@ -61,17 +144,33 @@ def main():
             print(made.stdout, made.stderr)
             print(f"cpack made {packages}")
             return 1
-        print(f"made {os.path.basename(packages[0])}")
+        package = packages[0]
+        size = os.path.getsize(package)
+        print(f"made {os.path.basename(package)}, {size} bytes")
+        faults = [] if size < MOST_BYTES else [f"{size} bytes, more than {MOST_BYTES}"]
         unpacked = os.path.join(scratch, "unpacked")
-        unpack(packages[0], options.generator, unpacked)
-        found = [p for p in glob.glob(os.path.join(unpacked, "**", "*"), recursive=True)
-                 if os.path.basename(p) in (program, program + ".exe")]
-        texts = glob.glob(os.path.join(unpacked, "**", "LEIAME.txt"), recursive=True)
-        if len(found) != 1 or len(texts) != 1:
-            print(f"the package holds {found} and {texts}, wanted one {program} and one LEIAME.txt")
+        unpack(package, options.generator, unpacked)
+        bins = glob.glob(os.path.join(unpacked, "**", "bin"), recursive=True)
+        if len(bins) != 1:
+            print(f"the package holds {bins}, wanted one bin/")
             return 1
-        print(f"unpacked {os.path.relpath(found[0], unpacked)}")
-        faults = dialogue.check(cases[0], prompts, options.emulator + [found[0]], platform)
+        top = os.path.dirname(bins[0])
+        print(f"bin/ is at {os.path.relpath(bins[0], unpacked)}")
+        faults += contents_faults(options.generator, top, windows, options.third_party)
+        if options.generator == "DEB":
+            faults += depends_faults(package, [os.path.join(top, "bin", p) for p in PROGRAMS])
+        if options.lintian:
+            said = subprocess.run([options.lintian, "--fail-on", "error,warning", package],
+                                  capture_output=True, text=True)
+            print(f"lintian: {said.stdout.strip() or 'nothing to say'}")
+            if said.returncode != 0:
+                faults.append(f"lintian: {said.stdout}{said.stderr}")
+        found = os.path.join(top, "bin", program + (".exe" if windows else ""))
+        runs = [options.emulator] + ([shlex.split(options.run_also)] if options.run_also else [])
+        for run in runs:
+            if os.path.isfile(found):
+                print(f"running {shlex.join(run + [os.path.relpath(found, unpacked)])}")
+                faults += dialogue.check(cases[0], prompts, run + [found], platform)
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0
