@@ -1,8 +1,10 @@
 #include "console.h"
 
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
+#ifndef __wasi__
+#include <csignal> // WASI has no signals
+#endif
 
 #ifndef _WIN32
 #include "terminal.h"
@@ -20,7 +22,7 @@ namespace {
 struct quiet_write_failures {
     quiet_write_failures()
     {
-#ifdef SIGPIPE
+#if defined(SIGPIPE)
         std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef SIGXFSZ

@@ -17,6 +17,7 @@ public:
 
     int get(); // the next character (as an unsigned char), or EOF
     void give_back(int c) { back_ = c; }
+    bool has_given_back() const { return back_ != nothing; }
 
 private:
     static constexpr int nothing = -2;
@@ -30,5 +31,10 @@ private:
 // right from in. It stops at the first conversion or literal character
 // that does not match.
 void read_from(input &in, const char *format, void *const *targets);
+
+// Drops the rest of the line of standard input that the last read stopped
+// in, up to its line end, where a read stopped before it; waits for
+// nothing more.
+void drop_rest_of_line();
 
 } // namespace console

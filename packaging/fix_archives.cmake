@@ -9,6 +9,7 @@
 #     order, with the one time stamp of SOURCE_DATE_EPOCH and plain modes;
 #   - a .zip is made again by normalize_zip.py (Python's zipfile): in name
 #     order, times in UTC, no user ids.
+cmake_policy(VERSION 3.25)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(package MATCHES "\\.zip$")
         find_program(PYTHON3 NAMES python3 python)

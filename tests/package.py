@@ -94,15 +94,17 @@ def contents_faults(generator, top, windows, third_party):
 
 
 def depends_faults(package, programs):
-    """The Depends of a .deb against the C library its programs ask for."""
+    """The Depends of a .deb: what dpkg-shlibdeps says of its programs, or,
+    where it cannot say (a package for another system), the C library."""
     depends = deb_field(package, "Depends")
-    if not re.fullmatch(r"libc6 \(>= 2\.\d+\)", depends):
-        return [f"Depends: {depends!r}, wanted libc6 (>= the version the programs ask for)"]
     shlibdeps = shutil.which("dpkg-shlibdeps")
-    if not shlibdeps or deb_field(package, "Architecture") != subprocess.run(
-            ["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip():
-        print(f"Depends: {depends} (dpkg-shlibdeps cannot check a package for another system)")
-        return []
+    native = deb_field(package, "Architecture") == subprocess.run(
+        ["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
+    if not shlibdeps or not native:
+        print(f"Depends: {depends} (dpkg-shlibdeps cannot check it here)")
+        if re.fullmatch(r"libc6 \(>= 2\.\d+\)", depends):
+            return []
+        return [f"Depends: {depends!r}, wanted libc6 (>= the version the programs ask for)"]
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, "debian"))
         with open(os.path.join(work, "debian", "control"), "w") as f:
@@ -111,8 +113,9 @@ def depends_faults(package, programs):
                               text=True)
     wanted = said.stdout.strip().removeprefix("shlibs:Depends=")
     print(f"Depends: {depends}; dpkg-shlibdeps says {wanted}")
-    return [] if said.returncode == 0 and wanted == depends else [
-        f"Depends: {depends!r}, but dpkg-shlibdeps says {said.stdout!r} {said.stderr!r}"]
+    if said.returncode == 0 and wanted == depends and depends:
+        return []
+    return [f"Depends: {depends!r}, but dpkg-shlibdeps says {said.stdout!r} {said.stderr!r}"]
 
 
 def main():

@@ -3,10 +3,12 @@
 job of a small job-control shell of our own, and is answered, suspended,
 resumed and signalled as a person and their shell would.
 
-    pause_tty.py [--emulated] -- COMMAND...
+    pause_tty.py [--emulated] [--by-line] -- COMMAND...
 
 COMMAND is weekday, with the emulator that runs it in front where there is
-one; only its prompt, one typed line and the pause matter here.
+one; only its prompt, one typed line and the pause matter here. With
+--by-line, only that the pause waits for a typed line, as it does where the
+system has no terminal control (WASI).
 
 The shell is the session leader of the terminal: it starts the program as
 a job in a process group of its own, in the foreground, takes the terminal
@@ -614,6 +616,25 @@ class PauseAtTerminal(unittest.TestCase):
 
 
 
+class PauseByLineAtTerminal(unittest.TestCase):
+    """Where the system has no terminal control (WASI), the pause waits at a
+    terminal for a line, and goes on after it."""
+
+    def test_waits_for_a_line_at_a_terminal(self):
+        term = Session(COMMAND, How())
+        self.addCleanup(term.close)
+        self.assertTrue(term.read_until(b"\n"), "no prompt")
+        term.type(DATE)
+        self.assertTrue(term.read_until(PAUSE), f"no pause text in {term.seen!r}")
+        self.assertIn(b"sabado", term.seen)
+        self.assertIsNone(term.event(SETTLE), "did not wait for the user")
+        term.type(b"k\n")
+        self.assertEqual(term.event_other_than("continued"), "exited 0")
+        term.read_until(b"\r\n\r\n", seconds=SETTLE)
+        self.assertEqual(term.seen.split(PAUSE, 1)[1], b"k\r\n\r\n",
+                         "more than the typed line and the line end was written")
+
+
 def can_hand_back():
     """Whether a program may put input back into its terminal (TIOCSTI):
     Linux lets only privileged programs where dev.tty.legacy_tiocsti is 0."""
@@ -627,8 +648,9 @@ def can_hand_back():
 
 if __name__ == "__main__":
     options = sys.argv[1:sys.argv.index("--")] if "--" in sys.argv else ["?"]
-    if set(options) - {"--emulated"} or len(sys.argv) < 3:
-        sys.exit("usage: pause_tty.py [--emulated] -- COMMAND...")
+    if set(options) - {"--emulated", "--by-line"} or len(sys.argv) < 3:
+        sys.exit("usage: pause_tty.py [--emulated] [--by-line] -- COMMAND...")
     EMULATED = "--emulated" in options
     COMMAND = sys.argv[sys.argv.index("--") + 1:]
-    sys.exit(dialogue.unittest_main([PauseAtTerminal]))
+    tests = PauseByLineAtTerminal if "--by-line" in options else PauseAtTerminal
+    sys.exit(dialogue.unittest_main([tests]))
