@@ -59,8 +59,13 @@ async function start(name) {
   terminal.focus();
   output = [];
   current = name;
-  if (!modules.has(name))
-    modules.set(name, WebAssembly.compileStreaming(fetch(`programs/${name}.wasm`)));
+  if (!modules.has(name)) {
+    // Compiled from its bytes, so that a host that serves .wasm files under
+    // another media type than application/wasm does too.
+    modules.set(name, fetch(`programs/${name}.wasm`)
+      .then((response) => response.arrayBuffer())
+      .then((bytes) => WebAssembly.compile(bytes)));
+  }
   const code = await console_.run(await modules.get(name), name);
   if (current !== name)
     return;
