@@ -5,7 +5,8 @@ dpkg-deb -x, not installed), looked through, and one program run from there
 with its first dialogue case.
 
     package.py --generator TXZ|DEB|ZIP --config CPackConfig.cmake [--cpack CPACK]
-               [--third-party] [--run-also CMD] [--lintian LINTIAN] [platform options]
+               [--third-party] [--run-also CMD] [--lintian LINTIAN]
+               [--shlibdeps DPKG_SHLIBDEPS] [platform options]
                CASES -- [EMULATOR...]
 
 The program is the one whose CASES are given. EMULATOR runs it where the
@@ -19,7 +20,8 @@ way (another processor to emulate). The package must hold:
     mark;
   - on Linux, each program's manual page in English and Portuguese;
   - a .deb: Debian's copyright and changelog, and a Depends on the C
-    library the programs ask for (as dpkg-shlibdeps says, where it can),
+    library the programs ask for (as dpkg-shlibdeps says, where it is
+    given: a native build),
     and nothing lintian warns of (--lintian);
 and weigh less than 600 KB. Exits 77 (skipped) when the tool to unpack a
 .deb is missing.
@@ -93,15 +95,12 @@ def contents_faults(generator, top, windows, third_party):
     return faults
 
 
-def depends_faults(package, programs):
-    """The Depends of a .deb: what dpkg-shlibdeps says of its programs, or,
-    where it cannot say (a package for another system), the C library."""
+def depends_faults(package, programs, shlibdeps):
+    """The Depends of a .deb: what dpkg-shlibdeps says of its programs where
+    it is given (a native build), else a Depends on the C library."""
     depends = deb_field(package, "Depends")
-    shlibdeps = shutil.which("dpkg-shlibdeps")
-    native = deb_field(package, "Architecture") == subprocess.run(
-        ["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
-    if not shlibdeps or not native:
-        print(f"Depends: {depends} (dpkg-shlibdeps cannot check it here)")
+    if not shlibdeps:
+        print(f"Depends: {depends}")
         if re.fullmatch(r"libc6 \(>= 2\.\d+\)", depends):
             return []
         return [f"Depends: {depends!r}, wanted libc6 (>= the version the programs ask for)"]
@@ -127,6 +126,7 @@ def main():
                         help="a library is linked in: the package must name its license")
     parser.add_argument("--run-also", help="another command to run the program with")
     parser.add_argument("--lintian", help="lintian, to check the .deb with: no error, no warning")
+    parser.add_argument("--shlibdeps", help="dpkg-shlibdeps, to say what the .deb must depend on")
     parser.add_argument("cases")
     parser.add_argument("emulator", nargs="*")
     dialogue.Platform.add_options(parser)
@@ -161,7 +161,8 @@ def main():
         print(f"bin/ is at {os.path.relpath(bins[0], unpacked)}")
         faults += contents_faults(options.generator, top, windows, options.third_party)
         if options.generator == "DEB":
-            faults += depends_faults(package, [os.path.join(top, "bin", p) for p in PROGRAMS])
+            faults += depends_faults(package, [os.path.join(top, "bin", p) for p in PROGRAMS],
+                                     options.shlibdeps)
         if options.lintian:
             said = subprocess.run([options.lintian, "--fail-on", "error,warning", package],
                                   capture_output=True, text=True)
