@@ -22,7 +22,7 @@ namespace {
 struct quiet_write_failures {
     quiet_write_failures()
     {
-#if defined(SIGPIPE)
+#ifdef SIGPIPE
         std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef SIGXFSZ
