@@ -10,7 +10,7 @@
 // differences are printed with their operands), and 77 where long double
 // is not the x87 format, so there is nothing to check against.
 #include "extended.h"
-#include "random_bits.h"
+#include "check_program.h"
 
 #include <cfloat>
 #include <cinttypes>
@@ -22,35 +22,12 @@
 namespace {
 
 // The command line: how many operations to check, and the seed of their
-// operands. Anything else gets the usage line; --help gets it on stdout.
-struct Arguments {
-    std::uint64_t operations = 12000000;
-    std::uint64_t seed = 20081231;
-    int exit_status = -1; // where the program ends at once
-};
-
-bool whole_number(const char *text, std::uint64_t &value)
+// operands.
+count_and_seed arguments(int argc, char **argv)
 {
-    if (*text < '0' || *text > '9')
-        return false;
-    char *end;
-    value = std::strtoull(text, &end, 10);
-    return *end == '\0';
-}
-
-Arguments arguments(int argc, char **argv)
-{
-    const char usage[] = "usage: extended_check [OPERATIONS [SEED]]  (12000000 and 20081231 when not given)\n";
-    Arguments given;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(usage, stdout);
-        given.exit_status = 0;
-    } else if (argc > 3 || (argc > 1 && !whole_number(argv[1], given.operations)) ||
-               (argc > 2 && !whole_number(argv[2], given.seed))) {
-        std::fputs(usage, stderr);
-        given.exit_status = 2;
-    }
-    return given;
+    return read_command_line(argc, argv,
+        "usage: extended_check [OPERATIONS [SEED]]  (12000000 and 20081231 when not given)\n",
+        {12000000, 20081231});
 }
 
 } // namespace
@@ -59,7 +36,7 @@ Arguments arguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (Arguments given = arguments(argc, argv); given.exit_status >= 0)
+    if (count_and_seed given = arguments(argc, argv); given.exit_status >= 0)
         return given.exit_status;
     std::puts("long double is not the x87 format here: nothing to check against");
     return 77;
@@ -299,10 +276,10 @@ const extended specials[] = {
 
 int main(int argc, char **argv)
 {
-    Arguments given = arguments(argc, argv);
+    count_and_seed given = arguments(argc, argv);
     if (given.exit_status >= 0)
         return given.exit_status;
-    std::uint64_t wanted = given.operations;
+    std::uint64_t wanted = given.count;
     Operands gen(given.seed);
     extended recent = soft::from_int(0);
 

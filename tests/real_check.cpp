@@ -13,7 +13,7 @@
 // Exits 0 when every conversion gives the float the model gives, 1 when one
 // does not (the first are printed with their text).
 #include "reading.h"
-#include "random_bits.h"
+#include "check_program.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -239,28 +239,18 @@ void check_around(checker &c, std::uint32_t b, std::uint64_t random)
     }
 }
 
-bool whole_number(const char *given, std::uint64_t &value)
-{
-    if (*given < '0' || *given > '9')
-        return false;
-    char *end;
-    value = std::strtoull(given, &end, 10);
-    return *end == '\0';
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::uint64_t floats = 100000, seed = 20081231;
-    if (argc > 3 || (argc > 1 && !whole_number(argv[1], floats)) ||
-        (argc > 2 && !whole_number(argv[2], seed))) {
-        std::fputs("usage: real_check [FLOATS [SEED]]  (100000 and 20081231 when not given)\n",
-                   argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
-    }
+    count_and_seed given = read_command_line(argc, argv,
+        "usage: real_check [FLOATS [SEED]]  (100000 and 20081231 when not given)\n",
+        {100000, 20081231});
+    if (given.exit_status >= 0)
+        return given.exit_status;
+    const std::uint64_t floats = given.count;
     checker c;
-    random_bits random(seed);
+    random_bits random(given.seed);
 
     // The edges: zero, each binade of subnormals and the first normal one,
     // and the top of float's range.
