@@ -242,17 +242,14 @@ extern "C" void on_stop_signal(int sig)
 }
 
 // Continued. After a stop this handler served, the terminal is taken
-// already; after SIGSTOP, which no handler sees, it is taken again if the
-// program that had the terminal meanwhile changed its modes. A SIGCONT that
-// follows no stop finds the modes as the pause set them and changes nothing.
+// already; after SIGSTOP, which no handler sees, it is taken as after a
+// stop if the program that had the terminal meanwhile changed its modes. A
+// SIGCONT that follows no stop finds the modes as the pause set them, and
+// takes them as after a stop that never came: nothing dropped or shown.
 extern "C" void on_continue(int)
 {
     int saved_errno = errno;
-    if (in_foreground()) {
-        take_flags();
-        if (held.waiting && !(held.modes_taken && modes_still_ours()))
-            take_again(true);
-    }
+    take_again(!(held.modes_taken && modes_still_ours()));
     errno = saved_errno;
 }
 
