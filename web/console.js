@@ -110,18 +110,18 @@ export class Console {
     const view = () => new DataView(memory().buffer);
     const bytes = () => new Uint8Array(memory().buffer);
     const args = [name];
-    const console = this;
     let resumed = null; // what a read that waited returns, as it is wound back
 
+    // WASI's functions, as arrows: `this` is the console in each.
     const wasi = {
-      args_sizes_get(count, size) {
+      args_sizes_get: (count, size) => {
         view().setUint32(count, args.length, true);
-        view().setUint32(size, args.reduce((n, a) => n + console.encoder.encode(a).length + 1, 0), true);
+        view().setUint32(size, args.reduce((n, a) => n + this.encoder.encode(a).length + 1, 0), true);
         return SUCCESS;
       },
-      args_get(argv, buffer) {
+      args_get: (argv, buffer) => {
         for (const [i, arg] of args.entries()) {
-          const encoded = console.encoder.encode(arg);
+          const encoded = this.encoder.encode(arg);
           view().setUint32(argv + 4 * i, buffer, true);
           bytes().set(encoded, buffer);
           bytes()[buffer + encoded.length] = 0;
@@ -129,15 +129,15 @@ export class Console {
         }
         return SUCCESS;
       },
-      environ_sizes_get(count, size) {
+      environ_sizes_get: (count, size) => {
         view().setUint32(count, 0, true);
         view().setUint32(size, 0, true);
         return SUCCESS;
       },
-      environ_get() {
+      environ_get: () => {
         return SUCCESS;
       },
-      fd_fdstat_get(fd, stat) {
+      fd_fdstat_get: (fd, stat) => {
         if (fd > 2)
           return BADF;
         view().setUint8(stat, CHARACTER_DEVICE);
@@ -146,13 +146,13 @@ export class Console {
         view().setBigUint64(stat + 16, TERMINAL_RIGHTS, true);
         return SUCCESS;
       },
-      fd_seek() {
+      fd_seek: () => {
         return SPIPE;
       },
-      fd_close() {
+      fd_close: () => {
         return SUCCESS;
       },
-      fd_write(fd, iovs, count, written) {
+      fd_write: (fd, iovs, count, written) => {
         if (fd !== 1 && fd !== 2)
           return BADF;
         let total = 0;
@@ -161,20 +161,20 @@ export class Console {
           const length = view().getUint32(iovs + 8 * i + 4, true);
           const chunk = bytes().slice(at, at + length);
           if (fd === 1)
-            console.onOutput(chunk);
-          console.terminal.write(chunk);
+            this.onOutput(chunk);
+          this.terminal.write(chunk);
           total += length;
         }
         view().setUint32(written, total, true);
         return SUCCESS;
       },
-      fd_read(fd, iovs, count, read) {
+      fd_read: (fd, iovs, count, read) => {
         if (fd !== 0)
           return BADF;
         const rewinding = resumed !== null;
         if (rewinding) {
           // Wound back into the read that waited: what was typed is there now.
-          console.instance.exports.asyncify_stop_rewind();
+          this.instance.exports.asyncify_stop_rewind();
           resumed = null;
         }
         const wanted = [];
@@ -183,20 +183,20 @@ export class Console {
         const room = wanted.reduce((n, [, length]) => n + length, 0);
         if (!rewinding && room === 1) {
           // The pause: one key of its own; what was typed before is dropped.
-          console.ready = [];
-          console.line = [];
-          console.keyWanted = true;
+          this.ready = [];
+          this.line = [];
+          this.keyWanted = true;
         }
-        if (console.keyWanted || (console.ready.length === 0 && !console.ended)) {
+        if (this.keyWanted || (this.ready.length === 0 && !this.ended)) {
           // Nothing to read yet: wait for the user with the program's stack
           // unwound; the read is entered again once something comes.
-          console.instance.exports.asyncify_start_unwind(console.stackArea);
-          resumed = new Promise((resolve) => { console.waiting = resolve; });
+          this.instance.exports.asyncify_start_unwind(this.stackArea);
+          resumed = new Promise((resolve) => { this.waiting = resolve; });
           return SUCCESS;
         }
         let total = 0;
         for (const [at, length] of wanted) {
-          const part = console.ready.splice(0, length);
+          const part = this.ready.splice(0, length);
           bytes().set(part, at);
           total += part.length;
           if (part.length < length)
@@ -205,7 +205,7 @@ export class Console {
         view().setUint32(read, total, true);
         return SUCCESS;
       },
-      proc_exit(status) {
+      proc_exit: (status) => {
         throw new Exit(status);
       },
     };
