@@ -33,8 +33,7 @@ SOURCE = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tests"))
 import dialogue  # noqa: E402
 
-PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
-            "taxcalc", "netpay", "raisepct", "fixedraise"]
+PROGRAMS = dialogue.PROGRAMS
 INSTRUCTION_GOAL, MEMORY_GOAL = 1.01, 1.10
 # The tools it measures with, and the Debian package of each.
 TOOLS = {"hyperfine": "hyperfine", "valgrind": "valgrind", "/usr/bin/time": "time"}

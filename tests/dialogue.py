@@ -34,6 +34,9 @@ import threading
 import unittest
 
 PAUSE_TEXT = "Pressione qualquer tecla para continuar . . . \n"
+# The ten programs, in the order the README lists them.
+PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
+            "taxcalc", "netpay", "raisepct", "fixedraise"]
 TOKEN = re.compile(r'"(?:[^"\\]|\\.)*"|#.*|\S+')
 HANG = 120  # seconds after which a run counts as hung
 

@@ -43,8 +43,7 @@ import zipfile
 import dialogue
 
 SUFFIX = {"TXZ": ".tar.xz", "DEB": ".deb", "ZIP": ".zip"}
-PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
-            "taxcalc", "netpay", "raisepct", "fixedraise"]
+PROGRAMS = dialogue.PROGRAMS
 MOST_BYTES = 600 * 1024
 
 

@@ -34,8 +34,7 @@ import dialogue
 OPTIONS = None
 WAIT = 30  # seconds for what must come
 SETTLE = 1.0  # seconds in which what must not come would have come
-PROGRAMS = ["weekday", "monthname", "sumfour", "digitswap", "gradeavg", "weightedavg",
-            "taxcalc", "netpay", "raisepct", "fixedraise"]
+PROGRAMS = dialogue.PROGRAMS
 PAUSE = dialogue.PAUSE_TEXT.rstrip("\n")
 
 try:
