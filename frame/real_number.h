@@ -25,7 +25,6 @@ public:
 
     void set_negative() { negative_ = true; }
     void set_kind(kind k) { kind_ = k; }
-    kind what() const { return kind_; }
 
     // A digit of the significand (0 to 9, or 0 to 15 in hexadecimal),
     // before or after the point.
