@@ -23,11 +23,11 @@ float infinity(bool negative) { return from_bits((negative ? 0x80000000u : 0) | 
 // the sticky flag in its lowest bit where digits were dropped) rounded to
 // float once, ties to even, by soft::to_float: a subnormal or a zero below
 // float's range, an infinity above it.
-float rounded(bool negative, std::uint64_t sig, long long exp2)
+float rounded(bool negative, std::uint64_t sig, std::int64_t exp2)
 {
     int shift = std::countl_zero(sig);
     sig <<= shift;
-    long long top = exp2 + 63 - shift; // the power of two of the top bit
+    std::int64_t top = exp2 + 63 - shift; // the power of two of the top bit
     if (top > 200)
         return infinity(negative);
     if (top < -200)
@@ -85,7 +85,7 @@ struct whole {
 
     // The top 62 bits as a number, the sticky flag in its lowest bit, and
     // the power of two of that lowest bit.
-    std::uint64_t top_bits(long long &exp2) const
+    std::uint64_t top_bits(std::int64_t &exp2) const
     {
         int drop = bits() > 62 ? bits() - 62 : 0;
         std::uint64_t sig = 0;
@@ -130,7 +130,7 @@ void real_number::significand_digit(int value, bool after_point)
 {
     if (count_ == 0 && value == 0) {
         // A leading zero: it only moves the point.
-        if (after_point)
+        if (after_point && scale_ > -count_limit)
             --scale_;
         return;
     }
@@ -141,18 +141,18 @@ void real_number::significand_digit(int value, bool after_point)
         else
             digits_[count_] = static_cast<std::uint8_t>(value);
         ++count_;
-        if (after_point)
+        if (after_point && scale_ > -count_limit)
             --scale_;
     } else {
         sticky_ = sticky_ || value != 0;
-        if (!after_point)
+        if (!after_point && scale_ < count_limit)
             ++scale_;
     }
 }
 
 void real_number::exponent_digit(int value)
 {
-    exponent_ = exponent_ >= exponent_limit ? exponent_limit : exponent_ * 10 + value;
+    exponent_ = exponent_ >= count_limit / 10 ? count_limit : exponent_ * 10 + value;
 }
 
 float real_number::value() const
@@ -181,8 +181,8 @@ float real_number::decimal_value() const
     whole d;
     for (int i = 0; i < count_; ++i)
         d.multiply_add(10, static_cast<std::uint32_t>(digits_[i]));
-    long long e = scale_ + (exponent_negative_ ? -exponent_ : exponent_);
-    long long digits = count_;
+    std::int64_t e = scale_ + (exponent_negative_ ? -exponent_ : exponent_);
+    std::int64_t digits = count_;
     if (sticky_) {
         d.multiply_add(10, 1);
         --e;
@@ -193,7 +193,7 @@ float real_number::decimal_value() const
     if (digits + e < -46) // below 10^-46, less than half the least subnormal
         return signed_zero(negative_);
 
-    long long exp2;
+    std::int64_t exp2;
     if (e >= 0) {
         for (; e > 0; --e)
             d.multiply_add(10, 0);
@@ -229,7 +229,7 @@ float real_number::hexadecimal_value() const
 {
     if (count_ == 0)
         return signed_zero(negative_);
-    long long exp2 = 4 * scale_ + (exponent_negative_ ? -exponent_ : exponent_);
+    std::int64_t exp2 = 4 * scale_ + (exponent_negative_ ? -exponent_ : exponent_);
     return rounded(negative_, bits_ << 1 | sticky_, exp2 - 1);
 }
 

@@ -48,8 +48,16 @@ private:
     // In hexadecimal, 60 bits of significand and the sticky flag hold
     // everything the rounding to float's 24 bits can look at.
     static constexpr int kept_hexadecimal = 15;
-    // An exponent beyond this makes every number an infinity or a zero.
-    static constexpr long exponent_limit = 1000000000;
+    // The counts that a typed number makes grow (the exponent, and the
+    // place of the point that zeros and digits beyond those kept move) are
+    // held in 64 bits on every build and stop at this limit. Below it they
+    // are exact. The point moves by one place per character, so it reaches
+    // the limit only after 10^18 characters (thirty years of typing at a
+    // gigabyte a second); an exponent held at the limit is therefore still
+    // beyond anything the point can take back: its number is an infinity
+    // or a zero, as the exact exponent makes it. Twice the limit, and five
+    // times it for the bits of hexadecimal, fit in 64 bits with room.
+    static constexpr std::int64_t count_limit = 1000000000000000000;
 
     kind kind_ = kind::decimal;
     bool negative_ = false;
@@ -58,8 +66,8 @@ private:
     int count_ = 0;             // significant digits kept
     std::uint8_t digits_[kept_decimal]; // decimal: the kept digits
     std::uint64_t bits_ = 0;    // hexadecimal: the kept digits as a number
-    long long scale_ = 0;       // the power of the base that the kept digits stand at
-    long exponent_ = 0;         // the typed exponent, held within exponent_limit
+    std::int64_t scale_ = 0;    // the power of the base that the kept digits stand at
+    std::int64_t exponent_ = 0; // the typed exponent's magnitude
 };
 
 } // namespace console

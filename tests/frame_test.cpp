@@ -4,6 +4,7 @@
 #include "console.h"
 #include "keys.h"
 #include "reading.h"
+#include "real_number.h"
 
 #include <climits>
 #include <cmath>
@@ -284,6 +285,104 @@ TEST(Read, ARealNumberOfAnyLengthIsTakenWholeAndRoundedOnce)
     EXPECT_EQ(read(typed, ""), 16777216.0f);
     std::strcpy(typed + 10 + 3000, "1");
     EXPECT_EQ(read(typed, ""), 16777218.0f);
+    // Beyond the digits kept, a nonzero digit is remembered however many
+    // zeros follow it: after the point, before it, and in hexadecimal.
+    std::strcpy(typed, "16777217.");
+    std::memset(typed + 9, '0', 120);
+    std::strcpy(typed + 9 + 120, "10");
+    EXPECT_EQ(read(typed, ""), 16777218.0f);
+    std::strcpy(typed, "16777217");
+    std::memset(typed + 8, '0', 112);
+    std::strcpy(typed + 8 + 112, "10000e-117");
+    EXPECT_EQ(read(typed, ""), 16777218.0f);
+    EXPECT_EQ(bits(read("0x10000010000000000100", "")), 0x65800001u);
+    EXPECT_EQ(bits(read("0x10000010000000000000", "")), 0x65800000u);
+}
+
+// An exponent is worth what it says, however many digits it has: past 2^31
+// and 2^32, and past any width a C library's long has.
+TEST(Read, AnExponentOfAnyLengthIsHeldExactly)
+{
+    const struct {
+        const char *typed;
+        std::uint32_t filled;
+    } rows[] = {
+        {"1e3000000000", 0x7F800000},
+        {"-1e3000000000", 0xFF800000},
+        {"1e-3000000000", 0x00000000},
+        {"-1e-3000000000", 0x80000000},
+        {"1e2147483647", 0x7F800000},
+        {"1e2147483648", 0x7F800000},
+        {"1e2147483649", 0x7F800000},
+        {"1e-2147483648", 0x00000000},
+        {"1e-2147483649", 0x00000000},
+        {"1e4294967295", 0x7F800000},
+        {"1e4294967296", 0x7F800000},
+        {"1e4294967297", 0x7F800000},
+        {"1e-4294967296", 0x00000000},
+        {"1e-4294967297", 0x00000000},
+        {"5e4294967296", 0x7F800000},
+        {"1e1000000000", 0x7F800000},
+        {"1e-1000000000", 0x00000000},
+        {"1e9223372036854775807", 0x7F800000},
+        {"1e9223372036854775808", 0x7F800000},
+        {"1e-9223372036854775809", 0x00000000},
+        {"1e18446744073709551616", 0x7F800000},
+        {"1e-18446744073709551617", 0x00000000},
+        {"1e123456789012345678901234567890", 0x7F800000},
+        {"1e-123456789012345678901234567890", 0x00000000},
+        {"0e123456789012345678901234567890", 0x00000000},
+        {"-0e-123456789012345678901234567890", 0x80000000},
+        {"0x1p2147483648", 0x7F800000},
+        {"0x1p-2147483649", 0x00000000},
+        {"0x1p4294967296", 0x7F800000},
+        {"0x1p-4294967296", 0x00000000},
+        {"0x1p4294967297", 0x7F800000},
+        {"-0x1p123456789012345678901234567890", 0xFF800000},
+        {"0x1p-123456789012345678901234567890", 0x00000000},
+        // Leading zeros of an exponent count for nothing.
+        {"1e000000000000000000000000000003", 0x447A0000},
+        {"1e-00000000000000000000000000003", 0x3A83126F},
+        {"0x1p+000000000000000000000000000004", 0x41800000},
+    };
+    for (const auto &row : rows) {
+        console::input in(row.typed);
+        float value = from_bits(unfilled);
+        void *const targets[] = {&value};
+        console::read_from(in, "%f", targets);
+        check::row() = row.typed;
+        EXPECT_EQ(bits(value), row.filled);
+    }
+}
+
+// A run of zeros moves the point by its full length, however far that
+// takes it past the exponent. Hundreds of megabytes of zeros are handed to
+// the conversion directly, as a read would hand them over.
+TEST(Read, ARunOfZerosMovesThePointByItsFullLength)
+{
+    using console::real_number;
+    auto hexadecimal = [](const char *before, long long zeros, bool after_point,
+                          const char *after, const char *exponent) {
+        real_number number;
+        number.set_kind(real_number::kind::hexadecimal);
+        for (const char *d = before; *d != '\0'; ++d)
+            number.significand_digit(*d - '0', false);
+        for (long long i = 0; i < zeros; ++i)
+            number.significand_digit(0, after_point);
+        for (const char *d = after; *d != '\0'; ++d)
+            number.significand_digit(*d - '0', after_point);
+        if (*exponent == '-')
+            number.exponent_negative(), ++exponent;
+        for (; *exponent != '\0'; ++exponent)
+            number.exponent_digit(*exponent - '0');
+        return number.value();
+    };
+    // 0x0.000...01 with the 1 at the 250,000,000th place is 2^-1000000000,
+    // and 0x1000...0 with 250,000,000 zeros is 2^1000000000.
+    EXPECT_EQ(hexadecimal("0", 249999999, true, "1", "10000000000"), inf);
+    EXPECT_EQ(hexadecimal("1", 250000000, false, "", "-10000000000"), 0.0f);
+    EXPECT_EQ(hexadecimal("0", 2499999, true, "1", "10000000"), 1.0f);
+    EXPECT_EQ(hexadecimal("1", 2500000, false, "", "-10000000"), 1.0f);
 }
 
 TEST(Read, AWholeNumberIsHeldAtTheEndsOfTheRange)
