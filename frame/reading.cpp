@@ -37,7 +37,7 @@ int input::get()
     if (ended_)
         return EOF;
     if (text_ != nullptr) {
-        if (*text_ != '\0')
+        if (text_ != end_)
             return static_cast<unsigned char>(*text_++);
         ended_ = true;
         return EOF;

@@ -3,17 +3,21 @@
 // result. reading.cpp has the rules.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 namespace console {
 
 // The characters that reads take, with one character of look-ahead: the
 // character that ended a number is given back and met first by what
-// follows. Standard input, or a text (for tests). The end of the input is
-// final: once met, every later read meets it again at once, whatever the
-// C library would do after it.
+// follows. Standard input, or a text (for tests): a C string, or any bytes,
+// NUL bytes too. The end of the input is final: once met, every later read
+// meets it again at once, whatever the C library would do after it.
 class input {
 public:
     constexpr input() = default; // standard input
-    constexpr explicit input(const char *text) : text_(text) {}
+    explicit input(const char *text) : input(text, std::strlen(text)) {}
+    input(const char *bytes, std::size_t size) : text_(bytes), end_(bytes + size) {}
 
     int get(); // the next character (as an unsigned char), or EOF
     void give_back(int c) { back_ = c; }
@@ -22,6 +26,7 @@ public:
 private:
     static constexpr int nothing = -2;
     const char *text_ = nullptr;
+    const char *end_ = nullptr;
     int back_ = nothing;
     bool ended_ = false;
 };
