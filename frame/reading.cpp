@@ -237,12 +237,12 @@ void read_into(const char *format, void *const *targets)
     read_from(standard_input, format, targets);
 }
 
-void drop_rest_of_line()
+void drop_typed_ahead(bool (*ready)())
 {
-    if (!standard_input.has_given_back())
-        return;
-    for (int c = standard_input.get(); c != '\n' && c != EOF;)
-        c = standard_input.get();
+    if (standard_input.has_given_back())
+        standard_input.get();
+    while (ready() && standard_input.get() != EOF) {
+    }
 }
 
 } // namespace console

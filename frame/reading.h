@@ -37,9 +37,9 @@ private:
 // that does not match.
 void read_from(input &in, const char *format, void *const *targets);
 
-// Drops the rest of the line of standard input that the last read stopped
-// in, up to its line end, where a read stopped before it; waits for
-// nothing more.
-void drop_rest_of_line();
+// Drops what was typed ahead on standard input: the character the last
+// read stopped at, and every character after it for as long as ready()
+// says that one is there without waiting.
+void drop_typed_ahead(bool (*ready)());
 
 } // namespace console

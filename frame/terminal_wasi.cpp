@@ -2,12 +2,16 @@
 // single-key mode to take and nothing to put back. At a terminal the pause
 // waits for the user, for one byte: a browser's console (web/) gives one
 // key for it, a terminal under Node.js the first byte of a line once Enter
-// is pressed. Anywhere else it shows its prompt and goes on, as on other
-// systems.
+// is pressed. What was typed before the prompt and is already read in is
+// dropped first, but nothing that would have to be waited for: after
+// Ctrl+D in the middle of a line, the line ends there. Anywhere else it
+// shows its prompt and goes on, as on other systems.
 #include "terminal.h"
 
 #include <cerrno>
+#include <cstdio>
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -15,12 +19,28 @@
 
 namespace console::terminal {
 
+namespace {
+
+// Standard input is read into a buffer that holds a whole line of a
+// terminal (4096 bytes on Linux, 1024 on macOS), so that a line typed
+// ahead is read in whole and dropped whole; the C library's own holds 1024.
+// Set before main, before anything is read.
+struct whole_lines {
+    static constexpr std::size_t line = 4096;
+    char buffer[line + 8]; // and the C library's room to put back a byte
+    whole_lines() { std::setvbuf(stdin, buffer, _IOFBF, sizeof buffer); }
+} at_start;
+
+bool held_by_the_c_library() { return __freadahead(stdin) > 0; }
+
+} // namespace
+
 void wait_for_key(const char *prompt)
 {
     say(prompt);
     if (!isatty(STDIN_FILENO))
         return;
-    drop_rest_of_line(); // typed before the prompt
+    drop_typed_ahead(held_by_the_c_library);
     unsigned char key;
     while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
     }

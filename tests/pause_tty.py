@@ -634,6 +634,21 @@ class PauseByLineAtTerminal(unittest.TestCase):
         self.assertEqual(term.seen.split(PAUSE, 1)[1], b"k\r\n\r\n",
                          "more than the typed line and the line end was written")
 
+    def test_what_was_typed_before_the_pause_does_not_end_it(self):
+        # The rest of a line far longer than a C library's usual buffer,
+        # and a line ended by Ctrl+D in its middle, which nothing follows.
+        for typed in (DATE.rstrip(b"\n") + b" " * 1500 + b"\n", b"15/3/2008 x\x04"):
+            with self.subTest(typed=typed[:20]):
+                term = Session(COMMAND, How())
+                self.addCleanup(term.close)
+                self.assertTrue(term.read_until(b"\n"), "no prompt")
+                term.type(typed)
+                self.assertTrue(term.read_until(PAUSE), f"no pause text in {term.seen!r}")
+                self.assertIsNone(term.event(SETTLE), "did not wait for the user")
+                term.type(b"k\n")
+                self.assertEqual(term.event_other_than("continued"), "exited 0",
+                                 "one line did not end the pause")
+
 
 def can_hand_back():
     """Whether a program may put input back into its terminal (TIOCSTI):
