@@ -2,6 +2,11 @@
 // terminal (xterm.js, in screen-reader mode) through console.js. The
 // address names the program (#weekday), so that it can be linked to and
 // the browser's Back goes back to the list.
+//
+// Each program comes as a script of its own (programs/NAME.js, made by
+// bundle.mjs) that hands its bytes to exercicios.program: a page opened as
+// a file may load scripts but not fetch files, and a script runs whatever
+// media type its host gives it.
 import { Terminal } from './vendor/xterm.mjs';
 import { FitAddon } from './vendor/addon-fit.mjs';
 import { Console } from './console.js';
@@ -14,6 +19,11 @@ const title = document.getElementById('run-title');
 const what = document.getElementById('run-what');
 const status = document.getElementById('status');
 const after = document.getElementById('after');
+const again = document.getElementById('again');
+
+// What the page offers the programs' scripts, and its tests.
+const exercicios = {};
+globalThis.exercicios = exercicios;
 
 for (const { name, what: description } of programs) {
   const item = document.createElement('li');
@@ -26,7 +36,6 @@ for (const { name, what: description } of programs) {
 
 const terminal = new Terminal({
   screenReaderMode: true,
-  convertEol: true,
   cursorBlink: true,
   fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
   fontSize: 15,
@@ -41,8 +50,60 @@ addEventListener('resize', () => fit.fit());
 // page's tests to read.
 let output = [];
 const console_ = new Console(terminal, (bytes) => output.push(...bytes));
-const modules = new Map();
+
+// Keys the terminal leaves to the browser: Ctrl+V (Cmd+V on a Mac), so
+// that it pastes, as Shift+Insert and the browser's Paste do; and Tab where
+// it moves on to the next control: when no program takes keys, and after
+// Esc, the way out of the terminal by keyboard while a program runs, since
+// Tab is typed into its line.
+let afterEscape = false;
+terminal.attachCustomKeyEventHandler((event) => {
+  if (event.type !== 'keydown')
+    return true;
+  if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'v')
+    return false;
+  const leave = event.key === 'Tab' && (afterEscape || !console_.accepting);
+  afterEscape = event.key === 'Escape';
+  return !leave;
+});
+
+// The programs, each fetched once by a script of its own and compiled; a
+// program that could not be fetched is fetched again when tried again.
+const loading = new Map(); // name: the promise of its compiled module
+const arriving = new Map(); // name: what takes its bytes when its script runs
+
+exercicios.program = (name, base64) => {
+  const take = arriving.get(name);
+  arriving.delete(name);
+  if (take)
+    take(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+};
+
+function load(name) {
+  if (!loading.has(name)) {
+    const module = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = `programs/${name}.js`;
+      arriving.set(name, resolve);
+      // After the script has run: a script that was no program (a portal's
+      // page, say) has handed over nothing.
+      script.onload = () => reject(new Error(`${script.src} held no program`));
+      script.onerror = () => reject(new Error(`${script.src} could not be fetched`));
+      script.addEventListener('load', () => script.remove());
+      script.addEventListener('error', () => script.remove());
+      document.head.append(script);
+    }).then((bytes) => WebAssembly.compile(bytes));
+    module.catch(() => {
+      arriving.delete(name);
+      loading.delete(name);
+    });
+    loading.set(name, module);
+  }
+  return loading.get(name);
+}
+
 let current = null;
+let runs = 0; // which run of a program the page is showing
 
 async function start(name) {
   const program = programs.find((p) => p.name === name);
@@ -54,31 +115,47 @@ async function start(name) {
   title.textContent = program.name;
   what.textContent = program.what;
   status.textContent = 'O programa está rodando. Digite no terminal.';
-  terminal.reset();
+  console_.begin(); // keys typed before the program arrives are kept for it
   fit.fit();
   terminal.focus();
   output = [];
   current = name;
-  if (!modules.has(name)) {
-    // Compiled from its bytes, so that a host that serves .wasm files under
-    // another media type than application/wasm does too.
-    modules.set(name, fetch(`programs/${name}.wasm`)
-      .then((response) => response.arrayBuffer())
-      .then((bytes) => WebAssembly.compile(bytes)));
-  }
-  const code = await console_.run(await modules.get(name), name);
-  if (current !== name)
+  const thisRun = ++runs;
+  let module;
+  try {
+    module = await load(name);
+  } catch {
+    if (thisRun !== runs)
+      return;
+    console_.accepting = false;
+    status.textContent = `Não foi possível carregar o programa ${name}. Verifique a conexão ` +
+      'com a internet e tente de novo.';
+    again.textContent = 'Tentar de novo';
+    after.hidden = false;
     return;
-  status.textContent = `O programa terminou (status ${code}).`;
+  }
+  if (thisRun !== runs)
+    return;
+  const code = await console_.run(module, name);
+  if (thisRun !== runs)
+    return;
+  // The focus stays in the terminal, so that a second Enter or a key held
+  // down at the pause reaches no button; Tab goes on to them.
+  status.textContent = `O programa terminou (status ${code}). Tecle Tab para ir aos botões.`;
+  again.textContent = 'Executar de novo';
   after.hidden = false;
-  document.getElementById('again').focus();
 }
 
 function showList() {
+  const left = current;
   current = null;
+  runs += 1;
+  console_.accepting = false;
   run.hidden = true;
   choose.hidden = false;
   status.textContent = '';
+  if (left)
+    list.querySelector(`a[href="#${left}"]`)?.focus();
 }
 
 function route() {
@@ -89,13 +166,13 @@ function route() {
     showList();
 }
 
-document.getElementById('again').addEventListener('click', () => start(current));
+again.addEventListener('click', () => start(current));
 document.getElementById('other').addEventListener('click', () => { location.hash = ''; });
 addEventListener('hashchange', route);
 route();
 
 // For the page's tests: the terminal's text, and what the program wrote.
-window.exercicios = {
+Object.assign(exercicios, {
   screen: () => {
     const lines = [];
     const buffer = terminal.buffer.active;
@@ -103,7 +180,17 @@ window.exercicios = {
       lines.push(buffer.getLine(i).translateToString(true));
     return lines.join('\n').replace(/\n+$/, '');
   },
+  rows: () => {
+    const rows = [];
+    const buffer = terminal.buffer.active;
+    for (let i = 0; i < buffer.length; ++i)
+      rows.push(buffer.getLine(i).translateToString(false));
+    while (rows.length > 0 && rows[rows.length - 1].trim() === '')
+      rows.pop();
+    return rows;
+  },
+  columns: () => terminal.cols,
   output: () => new TextDecoder().decode(new Uint8Array(output)),
   running: () => console_.running,
   waiting: () => console_.waiting !== null,
-};
+});
