@@ -40,18 +40,17 @@ int rest_of_utf8(int lead, Next &next)
 }
 
 // After ESC [ or ESC O: parameter bytes (and, for CSI, intermediate
-// bytes) up to the final byte.
+// bytes) up to the final byte, however many there are.
 template <class Next>
 int rest_of_sequence(int lowest, Next &next)
 {
-    for (int length = 0; length < 32; ++length) {
+    for (;;) {
         int b = next();
         if (b == none || (b >= 0x40 && b <= 0x7E))
             return none;
         if (b < lowest || b > 0x3F)
             return b;
     }
-    return none;
 }
 
 template <class Next>

@@ -1,5 +1,6 @@
 #include "terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -51,6 +52,7 @@ struct {
     termios single_keys;            // the modes the pause set
     volatile std::sig_atomic_t modes_taken = 0; // single-key mode is on
     volatile std::sig_atomic_t waiting = 0;     // the pause waits for its key
+    volatile std::sig_atomic_t stops = 0;       // ... and has been stopped this many times
     volatile std::sig_atomic_t prompt_shown = 0; // ... with its prompt on this terminal
     const char *prompt = "";
     int flags_before = 0;
@@ -107,17 +109,6 @@ void set_single_keys(bool drop_typed)
         tcflush(tty, TCIFLUSH);
 }
 
-bool take_modes(bool drop_typed)
-{
-    if (!held.modes_taken) {
-        if (tcgetattr(tty, &held.modes_before) != 0)
-            return false;
-        held.modes_taken = 1;
-    }
-    set_single_keys(drop_typed);
-    return true;
-}
-
 // Whether the terminal is still in the single-key mode the pause set: a
 // program that had the terminal meanwhile (the shell) changes it.
 bool modes_still_ours()
@@ -130,6 +121,19 @@ bool modes_still_ours()
            now.c_cc[VMIN] == ours.c_cc[VMIN] && now.c_cc[VTIME] == ours.c_cc[VTIME];
 }
 
+// The modes to put back are those the pause found, read again only once
+// they have been put back (before a stop, in the foreground).
+bool take_modes(bool drop_typed)
+{
+    if (!held.modes_taken) {
+        if (tcgetattr(tty, &held.modes_before) != 0)
+            return false;
+        held.modes_taken = 1;
+    }
+    set_single_keys(drop_typed);
+    return true;
+}
+
 void take_flags()
 {
     if (held.flags_wanted && !held.flags_taken) {
@@ -139,19 +143,18 @@ void take_flags()
 }
 
 // Puts the modes back, but only in the foreground: from the background
-// they are no longer ours to set. SIGTTOU is held back meanwhile, so that
-// a program that has just been moved to the background is not stopped for
+// they are no longer ours to set, and they are still owed once the program
+// is back in the foreground. SIGTTOU is held back meanwhile, so that a
+// program that has just been moved to the background is not stopped for
 // changing them.
 void put_back_modes()
 {
-    if (!held.modes_taken)
+    if (!held.modes_taken || !in_foreground())
         return;
-    if (in_foreground()) {
-        sigset_t before;
-        change_blocked(SIG_BLOCK, SIGTTOU, &before);
-        tcsetattr(tty, TCSANOW, &held.modes_before); // TCSANOW: type-ahead is kept
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-    }
+    sigset_t before;
+    change_blocked(SIG_BLOCK, SIGTTOU, &before);
+    tcsetattr(tty, TCSANOW, &held.modes_before); // TCSANOW: type-ahead is kept
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     held.modes_taken = 0;
 }
 
@@ -197,9 +200,12 @@ void take_again(bool after_stop)
     if (!in_foreground())
         return;
     take_flags();
-    if (held.waiting && take_modes(after_stop) && after_stop && held.prompt_shown) {
-        write_text("\r");
-        write_text(held.prompt);
+    if (held.waiting && take_modes(after_stop) && after_stop) {
+        held.stops = held.stops + 1;
+        if (held.prompt_shown) {
+            write_text("\r");
+            write_text(held.prompt);
+        }
     }
 }
 
@@ -222,18 +228,27 @@ extern "C" void on_ending_signal(int sig)
 }
 
 // Stops the program as the signal would have, with the terminal put back.
-// The kernel discards the stop where no shell could resume the program
-// (an orphaned process group: the first process of a terminal window, or
-// a child of a shell without job control there); raise then returns at
-// once. A real stop ends only with SIGCONT, which this handler holds back
-// (it is in every handler's mask): pending SIGCONT tells the two apart.
+// The stop is asked for first, held back (the signal is blocked while its
+// handler runs) until the terminal is put back: a SIGCONT that comes in
+// the meantime, from a parent that continues its job at once, cancels it,
+// as it would have cancelled the signal itself. Asked for only after,
+// the stop would discard that SIGCONT and nothing would continue the
+// program. The kernel also discards the stop where no shell could resume
+// the program (an orphaned process group: the first process of a terminal
+// window, or a child of a shell without job control there). A real stop
+// ends only with SIGCONT, which this handler holds back (it is in every
+// handler's mask): pending SIGCONT tells the two apart.
 extern "C" void on_stop_signal(int sig)
 {
     int saved_errno = errno;
-    struct sigaction ours;
-    sigaction(sig, nullptr, &ours);
+    struct sigaction ours, by_default = {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(sig, &by_default, &ours);
+    kill(getpid(), sig);
     put_back();
-    restore_default_and_raise(sig); // stopped here until continued
+    change_blocked(SIG_UNBLOCK, sig); // stopped here until continued
+    change_blocked(SIG_BLOCK, sig);
     sigaction(sig, &ours, nullptr);
     sigset_t pending;
     sigpending(&pending);
@@ -301,21 +316,100 @@ void install_handlers()
 
 // ---- Reading the key -----------------------------------------------------
 
-// Waits until the terminal has something to read, for at most timeout
-// (none: for as long as it takes); select's result: 0 when time ran out.
-int wait_readable(timeval *timeout)
+// While the pause waits for its key, a stop asked for by SIGTSTP (Ctrl+Z,
+// or a parent's) is held back, pending, and served between waits: the
+// terminal is put back, and then the stop let happen with the signal's
+// default action. Until it happens, a SIGCONT (a parent that continues its
+// job at once) cancels it, as the kernel cancels a pending stop: a stop
+// taken by a handler and asked for again after the terminal is put back
+// would instead discard that SIGCONT and leave the program stopped for
+// good. How often a pending stop is looked for, in milliseconds: a person
+// does not notice the wait.
+const int stop_check_ms = 40;
+
+bool serves_tstp()
 {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(tty, &readable);
-    return select(tty + 1, &readable, nullptr, nullptr, timeout);
+    struct sigaction now;
+    return sigaction(SIGTSTP, nullptr, &now) == 0 && now.sa_handler == on_stop_signal;
+}
+
+// Serves the stop that SIGTSTP asks for, if it is pending; returns whether
+// it was. SIGCONT is held back meanwhile: pending afterwards, it says that
+// the program was stopped and continued (or continued before it could
+// stop); else the kernel discarded the stop, where no shell could resume
+// the program.
+bool serve_pending_stop()
+{
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, SIGTSTP))
+        return false;
+    sigset_t before;
+    change_blocked(SIG_BLOCK, SIGCONT, &before);
+    struct sigaction ours, by_default = {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(SIGTSTP, &by_default, &ours);
+    put_back();
+    sigpending(&pending);
+    if (sigismember(&pending, SIGCONT)) {
+        // Continued already: the stop is over before it began. (The kernel
+        // has discarded it; an emulator may not have.)
+        timespec now = {0, 0};
+        sigset_t tstp;
+        sigemptyset(&tstp);
+        sigaddset(&tstp, SIGTSTP);
+        sigtimedwait(&tstp, nullptr, &now);
+    } else {
+        change_blocked(SIG_UNBLOCK, SIGTSTP); // stopped here until continued
+        change_blocked(SIG_BLOCK, SIGTSTP);
+    }
+    sigaction(SIGTSTP, &ours, nullptr);
+    sigpending(&pending);
+    take_again(sigismember(&pending, SIGCONT) == 1);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return true;
+}
+
+// Waits until the terminal has something to read, for at most timeout_ms
+// (-1: for as long as it takes), serving a stop asked for meanwhile: 1 when
+// there is something to read, 0 when time ran out, the pause was stopped
+// or the program is in the background, -1 when the terminal is gone.
+int wait_readable(int timeout_ms)
+{
+    const std::sig_atomic_t stops = held.stops;
+    for (int left = timeout_ms;;) {
+        int slice = left < 0 || left > stop_check_ms ? stop_check_ms : left;
+        timeval timeout = {0, slice * 1000};
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(tty, &readable);
+        int ready = select(tty + 1, &readable, nullptr, nullptr, &timeout);
+        if (ready > 0)
+            return 1;
+        if (ready < 0 && errno != EINTR)
+            return -1;
+        serve_pending_stop();
+        if (held.stops != stops || !in_foreground())
+            return 0;
+        if (left >= 0 && (left -= slice) <= 0)
+            return 0;
+    }
 }
 
 // The next byte, waiting for as long as it takes; -1 at the end of the
-// input or when the terminal is gone.
+// input or when the terminal is gone. From the background the read itself
+// stops the program (SIGTTIN) until it is in the foreground again.
 int first_byte()
 {
     for (;;) {
+        if (in_foreground()) {
+            int ready = wait_readable(-1);
+            if (ready < 0)
+                return -1;
+            if (ready == 0)
+                continue;
+        }
         unsigned char byte;
         ssize_t n = ::read(tty, &byte, 1);
         if (n == 1)
@@ -328,15 +422,14 @@ int first_byte()
     }
 }
 
-// The next byte of a key, if it comes within key_timeout_ms.
+// The next byte of a key, if it comes within key_timeout_ms, and if the
+// pause is not stopped meanwhile: a key begun before a stop is dropped
+// with everything else typed before it.
 int next_byte()
 {
+    const std::sig_atomic_t stops = held.stops;
     for (;;) {
-        timeval timeout = {0, key_timeout_ms * 1000};
-        int ready = wait_readable(&timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (wait_readable(key_timeout_ms) <= 0 || held.stops != stops)
             return keys::none;
         unsigned char byte;
         ssize_t n = ::read(tty, &byte, 1);
@@ -346,43 +439,102 @@ int next_byte()
     }
 }
 
-// Leaves byte, and whatever was typed after it, for the next reader: the
-// terminal has no way to unread a byte, but it takes input back in order
-// as if typed (TIOCSTI), where the system allows it.
-void give_back(int byte)
+// How many bytes the terminal holds for the next reader: Linux's line
+// discipline holds 4096, and one is kept for a line end.
+const int terminal_room = 4095;
+
+int typed_ahead()
+{
+    int count = 0;
+    return ioctl(tty, FIONREAD, &count) == 0 ? count : 0;
+}
+
+// Puts bytes into the terminal's input as if typed (TIOCSTI), where the
+// system allows it. The byte fills an int: qemu's user-mode emulation
+// reads the argument as an int, which on a big-endian target would hand
+// over a 0 in its place.
+bool hand_in(unsigned char byte)
 {
 #ifdef TIOCSTI
-    unsigned char typed[4096];
-    typed[0] = static_cast<unsigned char>(byte);
-    std::size_t count = 1;
-    timeval now = {0, 0};
-    while (count < sizeof typed && wait_readable(&now) > 0) {
-        ssize_t n = ::read(tty, typed + count, sizeof typed - count);
-        if (n <= 0)
-            break;
-        count += static_cast<std::size_t>(n);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        // The kernel takes the first byte. The byte fills an int: qemu's
-        // user-mode emulation reads the argument as an int, which on a
-        // big-endian target would hand over a 0 in its place.
-        unsigned char same[sizeof(int)];
-        std::memset(same, typed[i], sizeof same);
-        ioctl(tty, TIOCSTI, same);
-    }
+    unsigned char same[sizeof(int)];
+    std::memset(same, byte, sizeof same);
+    return ioctl(tty, TIOCSTI, same) == 0;
 #else
     static_cast<void>(byte);
+    return false;
 #endif
+}
+
+// Leaves byte, which the pause read but which is not part of its key, for
+// the next reader, ahead of whatever was typed after it; the terminal has
+// no way to unread a byte, but takes bytes back at the end of its input as
+// if typed (TIOCSTI), where the system allows it. So:
+//   - the bytes typed after it are let come in until they pause (a paste
+//     arrives in pieces), then, where the terminal can hold them all with
+//     the byte, taken out and handed back in after the byte, in order;
+//   - where it cannot hold them (a paste longer than its room), and where
+//     TIOCSTI is refused (Linux refuses it to unprivileged programs where
+//     dev.tty.legacy_tiocsti is 0), the byte is lost and nothing else is
+//     touched: at most that one byte is lost, and nothing is reordered;
+//   - the bytes handed back were already through the terminal's input
+//     processing (a CR made NL by icrnl, a 0xFF doubled by parmrk) and
+//     must not pass it twice: they go in with that processing off.
+void give_back(int byte)
+{
+    int before = -1, now = typed_ahead();
+    for (int waited = 0; now != before && now < terminal_room && waited < 500; waited += 20) {
+        timeval pause_of_typing = {0, 20 * 1000};
+        select(0, nullptr, nullptr, nullptr, &pause_of_typing);
+        before = now;
+        now = typed_ahead();
+    }
+    if (now + 1 > terminal_room)
+        return;
+    termios unprocessed = held.single_keys;
+    unprocessed.c_iflag &= ~tcflag_t(INLCR | IGNCR | ICRNL | PARMRK | ISTRIP | IXOFF | INPCK | BRKINT);
+#ifdef IUCLC
+    unprocessed.c_iflag &= ~tcflag_t(IUCLC);
+#endif
+    unprocessed.c_lflag &= ~tcflag_t(ISIG);
+    tcsetattr(tty, TCSANOW, &unprocessed);
+    // The byte first: if the terminal takes it, it takes the rest too.
+    if (hand_in(static_cast<unsigned char>(byte)) && now > 0) {
+        unsigned char typed[terminal_room + 1];
+        int count = 0;
+        for (int ready; count < terminal_room + 1 && (ready = typed_ahead()) > 0;) {
+            ssize_t n = ::read(tty, typed + count, std::min(ready, terminal_room + 1 - count));
+            if (n <= 0)
+                break;
+            count += static_cast<int>(n);
+        }
+        // What was typed after the byte, then the byte handed in, then
+        // anything that came since: the byte goes first.
+        hand_in(static_cast<unsigned char>(byte));
+        bool skipped = false;
+        for (int i = 0; i < count; ++i) {
+            if (!skipped && i >= now && typed[i] == byte)
+                skipped = true;
+            else
+                hand_in(typed[i]);
+        }
+    }
+    tcsetattr(tty, TCSANOW, &held.single_keys);
 }
 
 void read_one_key()
 {
-    int first = first_byte();
-    if (first < 0)
+    for (;;) {
+        int first = first_byte();
+        if (first < 0)
+            return;
+        const std::sig_atomic_t stops = held.stops;
+        int extra = keys::take_rest(first, next_byte);
+        if (held.stops != stops)
+            continue; // stopped in the middle of the key: wait for a key anew
+        if (extra != keys::none)
+            give_back(extra);
         return;
-    int extra = keys::take_rest(first, next_byte);
-    if (extra != keys::none)
-        give_back(extra);
+    }
 }
 
 void put_back_at_exit()
@@ -426,7 +578,10 @@ void wait_for_key(const char *prompt)
         single_keys = take_modes(true);
     }
     // A parent may have left SIGCONT blocked; the pause must hear it.
+    // SIGTSTP waits, pending, for the pause to serve it (serve_pending_stop).
     change_blocked(SIG_UNBLOCK, SIGCONT, &mask_before);
+    if (serves_tstp())
+        change_blocked(SIG_BLOCK, SIGTSTP);
     say(prompt);
     if (single_keys)
         read_one_key();

@@ -484,6 +484,8 @@ const struct {
     {"\x1b[\x03", 2, true},
     {"\x1bO\x7f", 2, true},
     {"\x1b[[x", 3, true},
+    {"\x1b[3~", 4, false},                 // Delete
+    {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;~", 47, false}, // parameters beyond 32 bytes
 };
 
 TEST(Keys, AKeyIsTakenWholeAndNothingAfterIt)

@@ -25,6 +25,7 @@ import signal
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 
@@ -47,10 +48,52 @@ class How:
     send its stdout to."""
 
     def __init__(self, ignored=(), blocked=(), background=False, own_session=False,
-                 leader=False, stdout=None):
+                 leader=False, stdout=None, iflag=0, refuse_tiocsti=None, keep_terminal=False):
         self.ignored, self.blocked = set(ignored), set(blocked)
         self.background, self.own_session, self.leader = background, own_session, leader
         self.stdout = stdout
+        self.iflag = iflag  # input modes set on the terminal besides its own
+        self.refuse_tiocsti = refuse_tiocsti  # the errno TIOCSTI fails with, if it is to fail
+        self.keep_terminal = keep_terminal  # a parent that does not take the terminal at a stop
+
+
+# TIOCSTI refused to the program, as Linux refuses it to unprivileged
+# programs where dev.tty.legacy_tiocsti is 0 (EIO), or a security module
+# does (EPERM): a seccomp filter that fails that one ioctl, whoever asks,
+# the emulator that runs the program included.
+SECCOMP_ARCHES = {"x86_64": (0xC000003E, 16), "aarch64": (0xC00000B7, 29)}
+
+
+def can_refuse_tiocsti():
+    return sys.platform.startswith("linux") and os.uname().machine in SECCOMP_ARCHES
+
+
+def refuse_tiocsti(errno_value):
+    import ctypes
+    arch, ioctl_number = SECCOMP_ARCHES[os.uname().machine]
+
+    class Instruction(ctypes.Structure):
+        _fields_ = [("code", ctypes.c_ushort), ("jt", ctypes.c_ubyte), ("jf", ctypes.c_ubyte),
+                    ("k", ctypes.c_uint32)]
+
+    class Program(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.POINTER(Instruction))]
+
+    load, jump_equal, give = 0x20, 0x15, 0x06
+    allow, fail = 0x7FFF0000, 0x00050000 | errno_value
+    code = [
+        (load, 0, 0, 4), (jump_equal, 1, 0, arch), (give, 0, 0, allow),    # another ABI
+        (load, 0, 0, 0), (jump_equal, 0, 3, ioctl_number),                  # ioctl?
+        (load, 0, 0, 24), (jump_equal, 0, 1, termios.TIOCSTI),              # ... TIOCSTI?
+        (give, 0, 0, fail), (give, 0, 0, allow),
+    ]
+    filters = (Instruction * len(code))(*[Instruction(*i) for i in code])
+    program = Program(len(code), filters)
+    libc = ctypes.CDLL(None, use_errno=True)
+    no_new_privileges, set_seccomp, filter_mode = 38, 22, 2
+    if (libc.prctl(no_new_privileges, 1, 0, 0, 0) != 0
+            or libc.prctl(set_seccomp, filter_mode, ctypes.byref(program), 0, 0) != 0):
+        raise OSError(ctypes.get_errno(), "seccomp")
 
 
 def job_shell(slave, command, how, control, report):
@@ -76,6 +119,12 @@ def job_shell(slave, command, how, control, report):
                     pass
             signal.pthread_sigmask(signal.SIG_SETMASK, how.blocked)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            if how.iflag:
+                modes = termios.tcgetattr(slave)
+                modes[0] |= how.iflag
+                termios.tcsetattr(slave, termios.TCSANOW, modes)
+            if how.refuse_tiocsti:
+                refuse_tiocsti(how.refuse_tiocsti)
             for fd in (0, 1, 2):
                 os.dup2(slave, fd)
             if how.stdout:
@@ -95,7 +144,7 @@ def job_shell(slave, command, how, control, report):
             if done:
                 if os.WIFSTOPPED(status):
                     stopped = True
-                    if not how.leader:
+                    if not how.leader and not how.keep_terminal:
                         os.tcsetpgrp(slave, os.getpgrp())
                     say(f"stopped {os.WSTOPSIG(status)}")
                 elif os.WIFCONTINUED(status):
@@ -125,6 +174,14 @@ def job_shell(slave, command, how, control, report):
                     os.kill(pid, int(number[0]))
                     if stopped:
                         os.killpg(pid, signal.SIGCONT)
+                elif word == "stop-and-continue":
+                    # SIGTSTP, then SIGCONT so many microseconds later, as a
+                    # parent that continues its job at once.
+                    os.kill(pid, signal.SIGTSTP)
+                    until = time.perf_counter() + int(number[0]) / 1e6
+                    while time.perf_counter() < until:
+                        pass
+                    os.kill(pid, signal.SIGCONT)
         # Stay the session leader until the test has looked at the terminal.
         while os.read(control, 100):
             pass
@@ -245,6 +302,8 @@ def single_key_mode(modes):
 ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
                   signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
                   signal.SIGSYS, signal.SIGABRT]
+# ... and those of a crash, sent as they would come of one.
+CRASH_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP]
 STOPS = [b"\x1a", signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]
 for name in ("SIGIO", "SIGPWR"):
     if hasattr(signal, name) and sys.platform.startswith("linux"):
@@ -411,7 +470,7 @@ class PauseAtTerminal(unittest.TestCase):
     def test_a_signal_that_ends_the_program_puts_the_terminal_back_first(self):
         # qemu keeps real-time signals for itself and hands the program
         # others in their place, so they are tried only where it runs natively.
-        for sig in ENDING_SIGNALS + ([] if EMULATED else REAL_TIME_SIGNALS):
+        for sig in ENDING_SIGNALS + CRASH_SIGNALS + ([] if EMULATED else REAL_TIME_SIGNALS):
             with self.subTest(signal=signal_name(sig)):
                 self.reach_pause()
                 if sig == signal.SIGINT:
@@ -497,6 +556,133 @@ class PauseAtTerminal(unittest.TestCase):
                 self.assert_ends("exited 0")
                 self.assertEqual(self.term.pending_input(), left)
                 self.assert_modes_restored()
+
+    def test_a_byte_handed_back_keeps_its_place_before_a_paste(self):
+        # A key whose next byte is handed back, and at once a paste: what
+        # the terminal can hold comes out whole and in order; what it
+        # cannot leaves at most the byte handed back lost, the rest in order.
+        if not can_hand_back():
+            self.skipTest("this system does not let a program hand input back (TIOCSTI)")
+        for lead in (b"\xc3", b"\xe9"):
+            for lines in (700, 2000):
+                with self.subTest(lead=lead, lines=lines):
+                    pasted = b"".join(b"%d\n" % i for i in range(lines))
+                    self.reach_pause()
+                    writer = threading.Thread(target=self.term.type, args=(lead + pasted,))
+                    writer.start()
+                    self.assert_ends("exited 0")
+                    left = self.term.pending_input()
+                    writer.join()
+                    wanted = (pasted,) if len(pasted) < 4000 else (pasted, pasted[1:])
+                    self.assertIn(left, wanted, f"the paste was reordered or cut: {len(pasted)} "
+                                  f"bytes typed, {len(left)} left, the first difference at "
+                                  f"byte {first_difference(left, pasted)}")
+                    self.assert_modes_restored()
+
+    def test_where_tiocsti_is_refused_only_the_byte_handed_back_is_lost(self):
+        if not can_refuse_tiocsti():
+            self.skipTest("no seccomp filter to refuse TIOCSTI with on this machine")
+        for errno_value in (errno.EIO, errno.EPERM):
+            with self.subTest(errno=errno.errorcode[errno_value]):
+                self.reach_pause(refuse_tiocsti=errno_value)
+                self.term.type(b"\xc3ls\npwd\n")
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"s\npwd\n")
+                self.assert_modes_restored()
+
+    def test_a_byte_handed_back_passes_the_input_processing_once(self):
+        if not can_hand_back():
+            self.skipTest("this system does not let a program hand input back (TIOCSTI)")
+        # With inlcr (and icrnl) a typed CR comes as NL and NL as CR; with
+        # parmrk a 0xFF comes doubled. The next reader must get them so,
+        # not processed again.
+        rows = [(termios.INLCR, b"\xc3x\r\n", b"x\n\r"),
+                (termios.PARMRK, b"\xc3\xff", b"\xff\xff")]
+        for iflag, typed, left in rows:
+            with self.subTest(typed=typed):
+                self.reach_pause(typed=DATE.replace(b"\n", b"\r"), iflag=iflag)
+                if iflag == termios.PARMRK:
+                    modes = self.term.modes()
+                    modes[0] &= ~termios.ISTRIP
+                    termios.tcsetattr(self.term.slave, termios.TCSANOW, modes)
+                self.term.type(typed)
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), left)
+
+    def test_a_long_escape_sequence_and_one_that_ends_in_a_tilde_are_taken_whole(self):
+        for key in (b"\x1b[3~", b"\x1b[" + b"1;" * 20 + b"~", b"\x1b[" + b"1;" * 200 + b"5D"):
+            with self.subTest(key=key[:12]):
+                self.reach_pause()
+                self.term.type(key)
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"", "part of the key reached the shell")
+                self.assert_modes_restored()
+
+    def test_half_a_key_then_a_suspend_waits_for_a_key_anew_after_fg(self):
+        for half in (b"\x1b", b"\xc3", b"\x1b["):
+            with self.subTest(half=half):
+                self.reach_pause()
+                self.term.type(half)
+                time.sleep(0.02)
+                self.term.type(b"\x1a")
+                self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+                self.assert_modes_restored()
+                self.term.tell("fg")
+                self.assertTrue(self.term.read_until(b"\r" + PAUSE), "no pause prompt after fg")
+                time.sleep(0.3)  # beyond the time a key's bytes may take
+                self.assertIsNone(self.term.event_other_than("continued", SETTLE),
+                                  "the pause ended by itself after fg")
+                self.term.type(b"k")
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"")
+                self.assert_modes_restored()
+
+    def test_a_stop_continued_at_once_never_leaves_the_program_stopped(self):
+        # A parent that continues its job 20 to 100 microseconds after
+        # stopping it, without taking the terminal: whichever comes first,
+        # the program runs on.
+        self.reach_pause(keep_terminal=True)
+        stuck = 0
+        for trial in range(200):
+            self.term.tell(f"stop-and-continue {20 + trial % 81}")
+            events = []
+            deadline = time.monotonic() + 0.05
+            while time.monotonic() < deadline or (events and events[-1].startswith("stopped")
+                                                  and time.monotonic() < deadline + 1):
+                event = self.term.event(0.01)
+                if event:
+                    events.append(event)
+            if events and events[-1].startswith("stopped"):
+                stuck += 1
+                self.term.tell("bg")
+                self.term.event_other_than("stopped 20", 1)
+        self.assertEqual(stuck, 0, f"stopped for good in {stuck} of 200 tries")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assert_modes_restored()
+
+    def test_after_sigstop_bg_and_fg_the_terminal_is_put_back(self):
+        # As dash and busybox sh do it: the shell sets no modes of its own,
+        # so the pause's stay on the terminal while it is stopped and in the
+        # background; fg and a key must still end with the modes of before.
+        self.reach_pause()
+        self.term.tell(f"kill {signal.SIGSTOP}")
+        self.assertEqual(self.term.event(), f"stopped {signal.SIGSTOP}")
+        self.term.tell("bg")
+        self.assertEqual(self.term.event_other_than("continued"), f"stopped {signal.SIGTTIN}")
+        self.resume_and_finish()
+
+    def test_with_sigcont_ignored_after_sigstop_and_another_programs_modes_the_pause_goes_on(self):
+        self.reach_pause(ignored=[signal.SIGCONT])
+        self.term.tell(f"kill {signal.SIGSTOP}")
+        self.assertEqual(self.term.event(), f"stopped {signal.SIGSTOP}")
+        termios.tcsetattr(self.term.slave, termios.TCSANOW, self.term.modes_before)  # canonical
+        self.term.tell("fg")
+        self.assertTrue(self.term.read_until(b"\r" + PAUSE), "no pause prompt after fg")
+        self.assertTrue(single_key_mode(self.term.modes()), "no single keys after fg")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assert_modes_restored()
 
     # Started as the first process of its terminal (xterm -e, an IDE's
     # console, a tmux window, script), the program is where no shell could
@@ -648,6 +834,10 @@ class PauseByLineAtTerminal(unittest.TestCase):
                 term.type(b"k\n")
                 self.assertEqual(term.event_other_than("continued"), "exited 0",
                                  "one line did not end the pause")
+
+
+def first_difference(a, b):
+    return next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
 
 
 def can_hand_back():
