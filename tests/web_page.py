@@ -93,7 +93,7 @@ class Chromium:
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", f"--user-data-dir={self.profile.name}",
-                     "--window-size=1000,900", "--allow-file-access-from-files"):
+                     "--window-size=1000,900"):
             options.add_argument(flag)
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium will not start as root without
@@ -493,18 +493,35 @@ class WebPage(unittest.TestCase):
         finally:
             self.browser.set_viewport(1000, 900)
 
+    def test_a_line_being_typed_is_laid_out_again_when_the_width_changes(self):
+        self.choose("sumfour")
+        prompt = "Informe 4 numeros inteiros "
+        typed = "1000" + " " * 40 + "2000 3000" + " " * 30 + "4"
+        self.keys(typed, LEFT, LEFT)
+        self.browser.set_viewport(360, 740)
+        try:
+            self.until(lambda: self.js("exercicios.columns()") < 60, "the terminal did not narrow")
+            self.until(lambda: "".join(self.js("exercicios.rows()")).rstrip() == prompt + typed,
+                       "the narrow screen does not show the line as typed")
+            self.keys("9", END, "\n")
+            self.expect_output(prompt + "A soma eh 6009\n" + PAUSE, "the sum")  # 1000, 2000, 3000 and 9
+        finally:
+            self.browser.set_viewport(1000, 900)
+
     def assert_fits_the_phone(self, columns):
         width = self.js("[document.documentElement.scrollWidth, document.documentElement.clientWidth]")
         self.assertLessEqual(width[0], width[1], "the page scrolls sideways")
 
     def test_keys_typed_before_the_program_arrives_are_kept_for_it(self):
-        self.site.slow["/programs/monthname.js"] = 1.5
+        slow = {"/programs/monthname.js": 1.5, "/programs/monthname.wasm": 1.5}
+        self.site.slow.update(slow)
         try:
             self.choose("monthname", wait=False)
             self.keys("3\n")
             self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the answer")
         finally:
-            del self.site.slow["/programs/monthname.js"]
+            for path in slow:
+                del self.site.slow[path]
 
     def test_a_program_that_cannot_be_fetched_says_so_and_is_fetched_again(self):
         self.site.missing.add("/programs/weekday.js")
