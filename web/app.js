@@ -171,24 +171,23 @@ document.getElementById('other').addEventListener('click', () => { location.hash
 addEventListener('hashchange', route);
 route();
 
-// For the page's tests: the terminal's text, and what the program wrote.
-Object.assign(exercicios, {
-  screen: () => {
-    const lines = [];
-    const buffer = terminal.buffer.active;
-    for (let i = 0; i < buffer.length; ++i)
-      lines.push(buffer.getLine(i).translateToString(true));
-    return lines.join('\n').replace(/\n+$/, '');
-  },
-  rows: () => {
+// For the page's tests: the terminal's text (once the terminal has taken
+// in everything written to it), and what the program wrote.
+function rowsShown(trimmed) {
+  return new Promise((resolve) => terminal.write('', resolve)).then(() => {
     const rows = [];
     const buffer = terminal.buffer.active;
     for (let i = 0; i < buffer.length; ++i)
-      rows.push(buffer.getLine(i).translateToString(false));
+      rows.push(buffer.getLine(i).translateToString(trimmed));
     while (rows.length > 0 && rows[rows.length - 1].trim() === '')
       rows.pop();
     return rows;
-  },
+  });
+}
+
+Object.assign(exercicios, {
+  screen: () => rowsShown(true).then((rows) => rows.join('\n')),
+  rows: () => rowsShown(false),
   columns: () => terminal.cols,
   output: () => new TextDecoder().decode(new Uint8Array(output)),
   running: () => console_.running,
