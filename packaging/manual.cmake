@@ -29,16 +29,16 @@ set(example_en "EXAMPLE")
 set(see_pt "VEJA TAMBÉM")
 set(see_en "SEE ALSO")
 
-set(intro_pt "é um dos dez exercícios de lógica de programação de exercicios: pede alguns números, faz uma conta e mostra o resultado, em português. Não recebe argumentos nem opções; lê a entrada padrão e escreve na saída padrão.")
-set(intro_en "is one of the ten programming logic exercises of exercicios: it asks for a few numbers, does one calculation and shows the result, in Portuguese. It takes no arguments or options; it reads standard input and writes standard output.")
+set(intro_pt "é um dos dez programas do pacote exercicios, cada um deles um exercício de lógica de programação: pede alguns números, faz uma conta e mostra o resultado, em português. Não recebe argumentos nem opções; lê a entrada padrão e escreve na saída padrão.")
+set(intro_en "is one of the ten programs of the exercicios package, each of them an exercise in programming logic: it asks for a few numbers, does one calculation and shows the result, in Portuguese. It takes no arguments or options; it reads standard input and writes standard output.")
 set(prompts_pt "O programa pede:")
 set(prompts_en "The program asks:")
 set(second_pt "e, depois que o primeiro pedido tem seus números:")
 set(second_en "and, once the first prompt has its numbers:")
 set(type_pt "Digite")
 set(type_en "Type")
-set(then_type_pt "e tecle Enter.")
-set(then_type_en "and press Enter.")
+set(then_type_pt "Depois, tecle Enter.")
+set(then_type_en "Then press Enter.")
 set(answer_pt "O programa responde com")
 set(answer_en "The program answers with")
 set(reading_pt "Os números decimais usam o ponto (7.5); uma vírgula encerra o número, e 1500,50 é lido como 1500. Um número que não pôde ser lido vale 0.")
@@ -163,7 +163,7 @@ ${intro}
 .SS ${dialogue}
 ${prompts}
 ${prompt_block}.PP
-${type} ${what_typed}, ${then_type}
+${type} ${what_typed}. ${then_type}
 ${answer} ${what_answered}.
 .PP
 ${reading}

@@ -42,11 +42,11 @@ describe(en sumfour
     "the sum of the four")
 
 describe(pt digitswap
-    "inverte os dois dígitos de um número"
+    "os dois dígitos de um número, em ordem inversa"
     "um número inteiro de dois dígitos"
     "o dígito das unidades e logo depois o das dezenas: 45 vira 54")
 describe(en digitswap
-    "swaps the two digits of a number"
+    "the two digits of a number, swapped"
     "a whole number of two digits"
     "the units digit and right after it the tens digit: 45 becomes 54")
 
@@ -78,7 +78,7 @@ describe(en taxcalc
     "the tax and the salary to be received, which is the salary plus 50 minus the tax")
 
 describe(pt netpay
-    "gratificação de 5%, imposto de 7% e o salário a receber"
+    "a gratificação de 5%, o imposto de 7% e o salário a receber"
     "o salário base, com ponto decimal (1500.50)"
     "a gratificação, o imposto e o salário a receber, que é o salário mais a gratificação menos o imposto")
 describe(en netpay

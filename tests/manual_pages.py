@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Each manual page renders without a warning, as man -l shows it: groff
-with every warning on (or mandoc's lint where there is no groff).
+with every warning on (or mandoc's lint where there is no groff); and
+each is in its language: a page in a pt_BR folder has its section headings
+in Portuguese, every other one in English.
 
     manual_pages.py -- PAGE.1.gz...
 
@@ -8,11 +10,29 @@ Exits 77 (skipped) where neither groff nor mandoc is installed.
 """
 
 import gzip
+import re
 import shutil
 import subprocess
 import sys
 
 import dialogue
+
+HEADINGS = {
+    "pt": ["NOME", "SINOPSE", "DESCRIÇÃO", "STATUS DE SAÍDA", "EXEMPLO", "VEJA TAMBÉM"],
+    "en": ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLE", "SEE ALSO"],
+}
+
+
+def language_faults(page, render):
+    """The section headings the page shows, against its folder's language."""
+    shown = subprocess.run(render, input=gzip.open(page).read(), capture_output=True).stdout
+    text = re.sub(r".\x08", "", shown.decode("utf-8", errors="replace"))  # bold, as overstrikes
+    headings = [line.strip() for line in text.splitlines() if re.match(r"^[^\s].*[^\s]$", line)
+                and not re.search(r"\(1\)", line)]
+    wanted = HEADINGS["pt" if "/pt_BR/" in page else "en"]
+    if headings != wanted:
+        return [f"{page}: the headings are {headings}, wanted {wanted}"]
+    return []
 
 
 def main():
@@ -21,8 +41,10 @@ def main():
         sys.exit("usage: manual_pages.py -- PAGE.1.gz...")
     if shutil.which("groff"):
         command = ["groff", "-ww", "-mandoc", "-Tutf8", "-z"]
+        render = ["groff", "-mandoc", "-Tutf8"]
     elif shutil.which("mandoc"):
         command = ["mandoc", "-T", "lint", "-W", "warning"]
+        render = ["mandoc", "-T", "utf8"]
     else:
         print("skipped: neither groff nor mandoc is installed (Debian's groff)")
         return dialogue.SKIPPED
@@ -31,6 +53,7 @@ def main():
         said = subprocess.run(command, input=gzip.open(page).read(), capture_output=True)
         if said.returncode != 0 or said.stderr or (command[0] == "mandoc" and said.stdout):
             faults.append(f"{page}: {(said.stderr + said.stdout).decode(errors='replace')}")
+        faults += language_faults(page, render)
     print("\n".join(faults))
     print(f"{len(pages) - len(faults)} passed, {len(faults)} failed")
     return 1 if faults else 0
