@@ -39,6 +39,7 @@ set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${cxx_include} -isystem ${cxx_targe
 # has no musl to depend on.
 set(CONSOLE_LINK_STATIC ON)
 set(CONSOLE_NO_DEB ON)
+set(CONSOLE_MUSL ON)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${CMAKE_C_COMPILER} -specs=${musl_specs} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 

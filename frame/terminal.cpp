@@ -502,7 +502,8 @@ void give_back(int byte)
         unsigned char typed[terminal_room + 1];
         int count = 0;
         for (int ready; count < terminal_room + 1 && (ready = typed_ahead()) > 0;) {
-            ssize_t n = ::read(tty, typed + count, std::min(ready, terminal_room + 1 - count));
+            int wanted = std::min(ready, terminal_room + 1 - count);
+            ssize_t n = ::read(tty, typed + count, static_cast<std::size_t>(wanted));
             if (n <= 0)
                 break;
             count += static_cast<int>(n);

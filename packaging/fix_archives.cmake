@@ -1,10 +1,11 @@
 # Run by cpack once it has made a package (CPACK_POST_BUILD_SCRIPTS), so
 # that whoever makes it, whatever their umask, the package is the same:
-# CPack's own archives record the user who made them, and its .deb takes
-# the modes of its parts from the umask.
+# CPack's own archives record the user who made them, and the modes of what
+# it puts in them come from the umask (0750 folders under umask 027).
 #   - a .deb is made again by dpkg-deb from its own control and data: files
 #     owned by root, in name order, with the time stamps of
-#     SOURCE_DATE_EPOCH and fixed modes of its parts;
+#     SOURCE_DATE_EPOCH and plain modes (folders and programs 0755, the
+#     rest 0644), so that every user can read what it installs;
 #   - a .tar.xz is made again by GNU tar: members owned by root, in name
 #     order, with the one time stamp of SOURCE_DATE_EPOCH and plain modes;
 #   - a .zip is made again by normalize_zip.py (Python's zipfile): in name
@@ -29,6 +30,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         file(REMOVE_RECURSE ${work})
         execute_process(COMMAND dpkg-deb --raw-extract ${package} ${work} RESULT_VARIABLE failed)
         if(NOT failed)
+            execute_process(COMMAND chmod -R u+rwX,go=rX ${work} RESULT_VARIABLE failed)
+        endif()
+        if(NOT failed)
             execute_process(COMMAND dpkg-deb --root-owner-group -Zxz -z9 --build ${work} ${package}
                 OUTPUT_QUIET RESULT_VARIABLE failed)
         endif()
@@ -50,7 +54,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(NOT failed)
         execute_process(COMMAND tar --create --file ${package}.tar --format=gnu --sort=name
                 --owner=0 --group=0 --numeric-owner "--mtime=@$ENV{SOURCE_DATE_EPOCH}"
-                --mode=u+rw,go+r,go-w -- ${top}
+                --mode=u+rwX,go=rX -- ${top}
             WORKING_DIRECTORY ${work} RESULT_VARIABLE failed)
     endif()
     if(failed)

@@ -21,8 +21,12 @@ way (another processor to emulate). The package must hold:
   - on Linux, each program's manual page in English and Portuguese;
   - a .deb: Debian's copyright and changelog, and a Depends on the C
     library the programs ask for (as dpkg-shlibdeps says, where it is
-    given: a native build),
-    and nothing lintian warns of (--lintian);
+    given: a native build; else the newest glibc version the programs
+    ask for, read off them with --objdump),
+    and nothing lintian warns of (--lintian), nor any lack of Debian's
+    hardening even at lintian's pedantic and informational levels;
+  - plain modes, whoever made it: folders and programs 0755, everything
+    else 0644, so that every user may read what it holds;
 and weigh less than 600 KB. Exits 77 (skipped) when the tool to unpack a
 .deb is missing.
 """
@@ -91,18 +95,45 @@ def contents_faults(generator, top, windows, third_party):
             faults.append("LEIAME.txt is not the UTF-8 text with its accents")
         if windows and (not text.startswith(b"\xef\xbb\xbf") or b"\n" in text.replace(b"\r\n", b"")):
             faults.append("LEIAME.txt for Windows lacks the byte-order mark or CR LF line ends")
+        faults += leiame_faults(" ".join(text.decode("utf-8-sig").split()), generator, windows,
+                                os.path.isfile(os.path.join(docs, "THIRD-PARTY.txt")))
     return faults
 
 
-def depends_faults(package, programs, shlibdeps):
+def leiame_faults(text, generator, windows, third_party):
+    """What LEIAME.txt says that is not so of the package it is in."""
+    faults = []
+    if "THIRD-PARTY.txt" in text and not third_party:
+        faults.append("LEIAME.txt names THIRD-PARTY.txt, which the package does not hold")
+    if windows and 'mostra "Pressione qualquer tecla para continuar . . ."' in text:
+        faults.append("LEIAME.txt gives the pause of Linux as what Windows shows")
+    if generator == "TXZ" and "man -l share/man/pt_BR/man1/" not in text:
+        faults.append("LEIAME.txt does not say how to read a manual page from the archive")
+    return faults
+
+
+def newest_glibc(programs, objdump):
+    """The newest glibc symbol version the programs ask for, as (2, 34)."""
+    versions = set()
+    for program in programs:
+        dump = subprocess.run([objdump, "-T", program], capture_output=True, text=True,
+                              check=True).stdout
+        versions |= {tuple(int(n) for n in v.split(".")) for v in re.findall(r"GLIBC_(\d+(?:\.\d+)+)", dump)}
+    return max(versions) if versions else None
+
+
+def depends_faults(package, programs, shlibdeps, objdump):
     """The Depends of a .deb: what dpkg-shlibdeps says of its programs where
-    it is given (a native build), else a Depends on the C library."""
+    it is given (a native build), else libc6 of the newest glibc version
+    the programs ask for, read off them."""
     depends = deb_field(package, "Depends")
     if not shlibdeps:
-        print(f"Depends: {depends}")
-        if re.fullmatch(r"libc6 \(>= 2\.\d+\)", depends):
+        newest = newest_glibc(programs, objdump) if objdump else None
+        wanted = f"libc6 (>= {'.'.join(map(str, newest))})" if newest else None
+        print(f"Depends: {depends}; the programs ask for {wanted}")
+        if wanted and depends == wanted:
             return []
-        return [f"Depends: {depends!r}, wanted libc6 (>= the version the programs ask for)"]
+        return [f"Depends: {depends!r}, but the programs ask for {wanted!r}"]
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, "debian"))
         with open(os.path.join(work, "debian", "control"), "w") as f:
@@ -116,6 +147,36 @@ def depends_faults(package, programs, shlibdeps):
     return [f"Depends: {depends!r}, but dpkg-shlibdeps says {said.stdout!r} {said.stderr!r}"]
 
 
+def mode_faults(package, generator, unpacked):
+    """Modes that are not plain: a folder or program not 0755, another file
+    not 0644. A .deb's members are read from the package itself, as dpkg
+    installs them; an archive's as unpacking gives them."""
+    if generator == "DEB":
+        listing = subprocess.run(["dpkg-deb", "-c", package], capture_output=True, text=True,
+                                 check=True).stdout.splitlines()
+        members = [(line.split()[0], line.split()[-1]) for line in listing if line.strip()]
+    elif generator == "TXZ":
+        with tarfile.open(package) as archive:
+            members = [(archive_mode(m), m.name) for m in archive.getmembers()]
+    else:
+        with zipfile.ZipFile(package) as archive:
+            members = [(oct((m.external_attr >> 16) & 0o7777), m.filename) for m in archive.infolist()]
+        return [f"{name}: mode {mode}" for mode, name in members
+                if mode not in ("0o755", "0o644")]
+    faults = []
+    for mode, name in members:
+        plain = {"d": "drwxr-xr-x", "-": ("-rwxr-xr-x" if mode[3] == "x" else "-rw-r--r--")}
+        if mode[0] in plain and mode != plain[mode[0]]:
+            faults.append(f"{name}: mode {mode}, wanted {plain[mode[0]]}")
+    return faults
+
+
+def archive_mode(member):
+    kind = "d" if member.isdir() else "-" if member.isfile() else "?"
+    bits = "".join(c if member.mode & (1 << (8 - i)) else "-" for i, c in enumerate("rwxrwxrwx"))
+    return kind + bits
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--generator", choices=sorted(SUFFIX), required=True)
@@ -126,6 +187,11 @@ def main():
     parser.add_argument("--run-also", help="another command to run the program with")
     parser.add_argument("--lintian", help="lintian, to check the .deb with: no error, no warning")
     parser.add_argument("--shlibdeps", help="dpkg-shlibdeps, to say what the .deb must depend on")
+    parser.add_argument("--hardened", action="store_true",
+                        help="the programs are built with Debian's hardening: lintian must "
+                        "find none of it missing")
+    parser.add_argument("--objdump", help="the target's objdump, to read the glibc versions off "
+                        "the programs where there is no dpkg-shlibdeps for them")
     parser.add_argument("cases")
     parser.add_argument("emulator", nargs="*")
     dialogue.Platform.add_options(parser)
@@ -159,15 +225,19 @@ def main():
         top = os.path.dirname(bins[0])
         print(f"bin/ is at {os.path.relpath(bins[0], unpacked)}")
         faults += contents_faults(options.generator, top, windows, options.third_party)
+        faults += mode_faults(package, options.generator, unpacked)
         if options.generator == "DEB":
             faults += depends_faults(package, [os.path.join(top, "bin", p) for p in PROGRAMS],
-                                     options.shlibdeps)
+                                     options.shlibdeps, options.objdump)
         if options.lintian:
-            said = subprocess.run([options.lintian, "--fail-on", "error,warning", package],
-                                  capture_output=True, text=True)
+            said = subprocess.run([options.lintian, "--fail-on", "error,warning", "--pedantic",
+                                   "--display-info", package], capture_output=True, text=True)
             print(f"lintian: {said.stdout.strip() or 'nothing to say'}")
             if said.returncode != 0:
                 faults.append(f"lintian: {said.stdout}{said.stderr}")
+            if options.hardened:
+                faults += [f"lintian: {line}" for line in said.stdout.splitlines()
+                           if ": hardening-" in line]
         found = os.path.join(top, "bin", program + (".exe" if windows else ""))
         runs = [options.emulator] + ([shlex.split(options.run_also)] if options.run_also else [])
         for run in runs:

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The same source gives the same bytes of every package: the packages of
-a preset are made twice, from the source and from a copy of it in another
-folder, built in two other folders, a few seconds apart, with another umask,
-time zone and locale, and compared byte for byte.
+a preset are made three times, from the source and from a copy of it in
+another folder, built in other folders, seconds apart, under the umasks
+022, 027 and 077, with another time zone and locale, and compared byte for
+byte.
 
     reproducible.py --preset NAME --source DIR [--cmake CMAKE] [--cpack CPACK]
                     [platform options] -- GENERATOR...
@@ -66,31 +67,36 @@ def main():
     source = os.path.abspath(options.source)
 
     with tempfile.TemporaryDirectory() as scratch:
-        first_work = os.path.join(scratch, "first")
-        second_work = os.path.join(scratch, "second place", "deeper")
         copy = os.path.join(scratch, "another source")
         copy_source(source, copy)
         environment = dict(os.environ)
-        first = make(options, source, first_work, environment)
-        time.sleep(2)
-        environment.update(TZ="America/Sao_Paulo", LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8")
-        old_mask = os.umask(0o002)
-        try:
-            second = make(options, copy, second_work, environment)
-        finally:
-            os.umask(old_mask)
+        ways = [("umask 022", source, os.path.join(scratch, "first"), 0o022),
+                ("umask 027", copy, os.path.join(scratch, "second place", "deeper"), 0o027),
+                ("umask 077", copy, os.path.join(scratch, "third"), 0o077)]
+        made = []
+        for how, tree, work, mask in ways:
+            old_mask = os.umask(mask)
+            try:
+                made.append((how, make(options, tree, work, environment)))
+            finally:
+                os.umask(old_mask)
+            time.sleep(2)
+            environment.update(TZ="America/Sao_Paulo", LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8")
 
         faults = []
-        if sorted(first) != sorted(second):
-            faults.append(f"the packages are {sorted(first)} and {sorted(second)}")
-        for name in sorted(set(first) & set(second)):
-            with open(first[name], "rb") as a, open(second[name], "rb") as b:
-                same = a.read() == b.read()
-            print(f"{name}: {'the same' if same else 'different'}")
-            if not same:
-                faults.append(f"{name} differs: {first_difference(first[name], second[name])}")
+        _, first = made[0]
+        for how, other in made[1:]:
+            if sorted(first) != sorted(other):
+                faults.append(f"the packages are {sorted(first)} and, under {how}, {sorted(other)}")
+            for name in sorted(set(first) & set(other)):
+                with open(first[name], "rb") as a, open(other[name], "rb") as b:
+                    same = a.read() == b.read()
+                print(f"{name}, under {how}: {'the same' if same else 'different'}")
+                if not same:
+                    faults.append(f"{name} differs under {how}: {first_difference(first[name], other[name])}")
     print("\n".join(faults))
-    print(f"{len(first) - len(faults)} passed, {len(faults)} failed")
+    checked = len(first) * (len(made) - 1)
+    print(f"{checked - len(faults)} passed, {len(faults)} failed")
     return 1 if faults or not first else 0
 
 
