@@ -120,6 +120,20 @@ def run(command, given, keep_open=False, pause=b""):
     return status, bytes(out), bytes(err)
 
 
+# What an emulator (Wine, qemu) says when it fails on its own account:
+# "wine: ...", "qemu-aarch64: ...", "wineserver: ...".
+EMULATOR_SAYS = re.compile(rb"^(?:wine|wineserver|wine64|qemu-[\w.-]+)(?: [\w.-]+)?: ", re.MULTILINE)
+
+
+def emulator_failed_to_start(status, out, err):
+    """Whether a run under an emulator ended before the program wrote a byte,
+    by a signal or with the emulator's own words: the emulator's failure,
+    which one more try tells from the program's (which fails again)."""
+    if out:
+        return False
+    return (isinstance(status, int) and status < 0) or bool(EMULATOR_SAYS.search(err))
+
+
 class Platform:
     """What the platform under test writes: its line ends and its pause."""
 
@@ -146,8 +160,15 @@ class Platform:
                                  "emulator's")
 
     def run(self, command, given, keep_open=False):
-        """run(), with this platform's pause marking where the input may end"""
-        return run(command, given, keep_open, self.pause)
+        """run(), with this platform's pause marking where the input may end;
+        where the emulator itself failed to start the program, run once more."""
+        result = run(command, given, keep_open, self.pause)
+        if self.emulated and emulator_failed_to_start(*result):
+            print(f"the emulator failed to start {shlex.join(command)}: status {result[0]}, "
+                  f"its words {result[2][-500:]!r}; trying once more", flush=True)
+            result = run(command, given, keep_open, self.pause)
+            print(f"... once more: status {result[0]}, {len(result[1])} bytes written", flush=True)
+        return result
 
     def ends(self, text):
         """text (str, with \n line ends) as the platform writes or reads it"""

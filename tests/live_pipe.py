@@ -54,47 +54,55 @@ class LiveRun:
 
 
 def check(command, platform, prompts, case):
+    """The faults of one live run, and the status the program ended with
+    where it ended before it wrote anything (else None)."""
     lines = case.given.splitlines(keepends=True)
     if len(lines) != len(prompts):
         return [f"{case.where}: the first case must type one line for each of the "
-                f"{len(prompts)} reads"]
-    faults = []
+                f"{len(prompts)} reads"], None
     run = LiveRun(command, platform)
     try:
-        def shown(count):
-            return platform.ends("".join(prompts[:count]))
-
-        def expect(wanted, what):
-            run.read_for(SETTLE)
-            if run.seen != wanted:
-                faults.append(f"{what}: stdout {run.seen!r}, wanted {wanted!r}")
-            elif run.proc.poll() is not None:
-                faults.append(f"{what}: ended with status {run.proc.returncode}")
-            return not faults
-
-        run.read_for(WAIT, until=shown(1))
-        if not expect(shown(1), "before anything is typed"):
-            return faults
-        for read, line in enumerate(lines):
-            numbers = line.split()
-            if len(numbers) > 1:
-                run.type(" ".join(numbers[:-1]) + "\n")
-                if not expect(shown(read + 1), f"read {read + 1} given {numbers[:-1]}"):
-                    return faults
-            run.type(numbers[-1] + "\n")
-            if read + 1 < len(prompts):
-                run.read_for(WAIT, until=shown(read + 2))
-                if not expect(shown(read + 2), f"read {read + 1} complete"):
-                    return faults
-        run.proc.stdin.close()
-        wanted = platform.dialogue("".join(prompts) + case.printed)
-        run.read_for(WAIT, until=platform.pause)
-        status = run.proc.wait(timeout=WAIT)
-        run.read_for(SETTLE)
-        if run.seen != wanted or status != 0:
-            faults.append(f"at the end: status {status}, stdout {run.seen!r}, wanted {wanted!r}")
+        faults = dialogue_faults(run, platform, prompts, case, lines)
     finally:
         run.stop()
+    return faults, (run.proc.returncode if faults and not run.seen else None)
+
+
+def dialogue_faults(run, platform, prompts, case, lines):
+    faults = []
+
+    def shown(count):
+        return platform.ends("".join(prompts[:count]))
+
+    def expect(wanted, what):
+        run.read_for(SETTLE)
+        if run.seen != wanted:
+            faults.append(f"{what}: stdout {run.seen!r}, wanted {wanted!r}")
+        elif run.proc.poll() is not None:
+            faults.append(f"{what}: ended with status {run.proc.returncode}")
+        return not faults
+
+    run.read_for(WAIT, until=shown(1))
+    if not expect(shown(1), "before anything is typed"):
+        return faults
+    for read, line in enumerate(lines):
+        numbers = line.split()
+        if len(numbers) > 1:
+            run.type(" ".join(numbers[:-1]) + "\n")
+            if not expect(shown(read + 1), f"read {read + 1} given {numbers[:-1]}"):
+                return faults
+        run.type(numbers[-1] + "\n")
+        if read + 1 < len(prompts):
+            run.read_for(WAIT, until=shown(read + 2))
+            if not expect(shown(read + 2), f"read {read + 1} complete"):
+                return faults
+    run.proc.stdin.close()
+    wanted = platform.dialogue("".join(prompts) + case.printed)
+    run.read_for(WAIT, until=platform.pause)
+    status = run.proc.wait(timeout=WAIT)
+    run.read_for(SETTLE)
+    if run.seen != wanted or status != 0:
+        faults.append(f"at the end: status {status}, stdout {run.seen!r}, wanted {wanted!r}")
     return faults
 
 
@@ -106,7 +114,11 @@ def main():
     options = parser.parse_args()
     platform = dialogue.Platform(options)
     prompts, cases = dialogue.parse(options.cases)
-    faults = check(options.command, platform, prompts, cases[0])
+    faults, ended = check(options.command, platform, prompts, cases[0])
+    if platform.emulated and ended is not None and dialogue.emulator_failed_to_start(ended, b"", b""):
+        print(f"the emulator failed to start the program (status {ended}), which wrote "
+              f"nothing: {faults}; trying once more", flush=True)
+        faults, ended = check(options.command, platform, prompts, cases[0])
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0
