@@ -235,13 +235,20 @@ const struct {
     {"99999999999999999999", 0x60AD78EC, ""},
 };
 
+// One %f read from in: the float it fills, or unfilled where it fails.
+float read_real(console::input &in)
+{
+    float value = from_bits(unfilled);
+    void *const targets[] = {&value};
+    console::read_from(in, "%f", targets);
+    return value;
+}
+
 TEST(Read, ARealNumberTakesTheCharactersThatCanBeginANumber)
 {
     for (const auto &row : real_reads) {
         console::input in(row.typed);
-        float value = from_bits(unfilled);
-        void *const targets[] = {&value};
-        console::read_from(in, "%f", targets);
+        float value = read_real(in);
         check::row() = row.typed;
         EXPECT_EQ(bits(value), row.filled);
         EXPECT_EQ(rest_of(in), row.left);
@@ -254,9 +261,7 @@ TEST(Read, ARealNumberOfAnyLengthIsTakenWholeAndRoundedOnce)
     static char typed[4096];
     auto read = [](const char *text, const char *rest) {
         console::input in(text);
-        float value = from_bits(unfilled);
-        void *const targets[] = {&value};
-        console::read_from(in, "%f", targets);
+        float value = read_real(in);
         EXPECT_EQ(rest_of(in), rest);
         return value;
     };
@@ -347,11 +352,8 @@ TEST(Read, AnExponentOfAnyLengthIsHeldExactly)
     };
     for (const auto &row : rows) {
         console::input in(row.typed);
-        float value = from_bits(unfilled);
-        void *const targets[] = {&value};
-        console::read_from(in, "%f", targets);
         check::row() = row.typed;
-        EXPECT_EQ(bits(value), row.filled);
+        EXPECT_EQ(bits(read_real(in)), row.filled);
     }
 }
 

@@ -459,13 +459,21 @@ class PauseAtTerminal(unittest.TestCase):
                 self.resume_and_finish()
 
     def test_resumed_in_the_background_it_stops_again_until_fg(self):
-        self.reach_pause()
-        self.term.type(b"\x1a")
-        self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
-        self.term.tell("bg")
-        self.assertEqual(self.term.event_other_than("continued"), f"stopped {signal.SIGTTIN}")
-        self.assert_modes_restored()
-        self.resume_and_finish()
+        # Suspended by Ctrl+Z, and by kill -STOP as dash and busybox sh leave
+        # it: they set no modes of their own, so the pause's stay on the
+        # terminal while it is stopped and in the background; fg and a key
+        # must still end with the modes of before.
+        for stop in (b"\x1a", signal.SIGSTOP):
+            with self.subTest(stop=stop):
+                self.reach_pause()
+                self.stop_by(stop)
+                stopped_by = signal.SIGTSTP if stop == b"\x1a" else stop
+                self.assertEqual(self.term.event(), f"stopped {stopped_by}")
+                self.term.tell("bg")
+                self.assertEqual(self.term.event_other_than("continued"), f"stopped {signal.SIGTTIN}")
+                if stop == b"\x1a":
+                    self.assert_modes_restored()
+                self.resume_and_finish()
 
     def test_a_signal_that_ends_the_program_puts_the_terminal_back_first(self):
         # qemu keeps real-time signals for itself and hands the program
@@ -660,17 +668,6 @@ class PauseAtTerminal(unittest.TestCase):
         self.term.type(b"k")
         self.assert_ends("exited 0")
         self.assert_modes_restored()
-
-    def test_after_sigstop_bg_and_fg_the_terminal_is_put_back(self):
-        # As dash and busybox sh do it: the shell sets no modes of its own,
-        # so the pause's stay on the terminal while it is stopped and in the
-        # background; fg and a key must still end with the modes of before.
-        self.reach_pause()
-        self.term.tell(f"kill {signal.SIGSTOP}")
-        self.assertEqual(self.term.event(), f"stopped {signal.SIGSTOP}")
-        self.term.tell("bg")
-        self.assertEqual(self.term.event_other_than("continued"), f"stopped {signal.SIGTTIN}")
-        self.resume_and_finish()
 
     def test_with_sigcont_ignored_after_sigstop_and_another_programs_modes_the_pause_goes_on(self):
         self.reach_pause(ignored=[signal.SIGCONT])
