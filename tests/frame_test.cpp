@@ -498,7 +498,7 @@ TEST(Keys, AKeyIsTakenWholeAndNothingAfterIt)
             return taken < length ? static_cast<unsigned char>(row.bytes[taken++])
                                   : console::keys::none;
         });
-        static char described[64];
+        static char described[3 * 64 + 1];
         for (std::size_t i = 0; i < length; ++i)
             std::snprintf(described + 3 * i, 4, "%02x ", static_cast<unsigned char>(row.bytes[i]));
         check::row() = described;
