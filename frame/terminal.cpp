@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -211,6 +212,28 @@ void take_again(bool after_stop)
 
 // ---- The handlers ------------------------------------------------------
 
+// Whether a stop let happen was a real one, ended by SIGCONT (which the
+// caller holds back, so that it stays pending), rather than one the kernel
+// discarded. A stop begun in the background and over in the foreground
+// was real too. An emulator (qemu) may raise the held-back SIGCONT a
+// moment after the program runs again: it is waited for that moment, and
+// taken.
+bool was_stopped(bool foreground_before)
+{
+    if (!foreground_before && in_foreground())
+        return true;
+    for (int waited_ms = 0;; ++waited_ms) {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGCONT) == 1)
+            return true;
+        if (waited_ms == 20)
+            return false;
+        timespec a_millisecond = {0, 1000 * 1000};
+        nanosleep(&a_millisecond, nullptr);
+    }
+}
+
 void restore_default_and_raise(int sig)
 {
     struct sigaction by_default = {};
@@ -246,13 +269,12 @@ extern "C" void on_stop_signal(int sig)
     sigemptyset(&by_default.sa_mask);
     sigaction(sig, &by_default, &ours);
     kill(getpid(), sig);
+    bool foreground = in_foreground();
     put_back();
     change_blocked(SIG_UNBLOCK, sig); // stopped here until continued
     change_blocked(SIG_BLOCK, sig);
     sigaction(sig, &ours, nullptr);
-    sigset_t pending;
-    sigpending(&pending);
-    take_again(sigismember(&pending, SIGCONT) == 1);
+    take_again(was_stopped(foreground));
     errno = saved_errno;
 }
 
@@ -355,18 +377,17 @@ bool serve_pending_stop()
     if (sigismember(&pending, SIGCONT)) {
         // Continued already: the stop is over before it began. (The kernel
         // has discarded it; an emulator may not have.)
-        timespec now = {0, 0};
         sigset_t tstp;
         sigemptyset(&tstp);
         sigaddset(&tstp, SIGTSTP);
-        sigtimedwait(&tstp, nullptr, &now);
+        int taken;
+        sigwait(&tstp, &taken); // pending: taken at once
     } else {
         change_blocked(SIG_UNBLOCK, SIGTSTP); // stopped here until continued
         change_blocked(SIG_BLOCK, SIGTSTP);
     }
     sigaction(SIGTSTP, &ours, nullptr);
-    sigpending(&pending);
-    take_again(sigismember(&pending, SIGCONT) == 1);
+    take_again(was_stopped(true));
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return true;
 }
