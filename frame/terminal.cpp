@@ -54,6 +54,7 @@ struct {
     volatile std::sig_atomic_t modes_taken = 0; // single-key mode is on
     volatile std::sig_atomic_t waiting = 0;     // the pause waits for its key
     volatile std::sig_atomic_t stops = 0;       // ... and has been stopped this many times
+    bool holds_tstp = false;                    // ... with SIGTSTP held back for it to serve
     volatile std::sig_atomic_t prompt_shown = 0; // ... with its prompt on this terminal
     const char *prompt = "";
     int flags_before = 0;
@@ -364,7 +365,7 @@ bool serve_pending_stop()
 {
     sigset_t pending;
     sigpending(&pending);
-    if (!sigismember(&pending, SIGTSTP))
+    if (!held.holds_tstp || !sigismember(&pending, SIGTSTP))
         return false;
     sigset_t before;
     change_blocked(SIG_BLOCK, SIGCONT, &before);
@@ -601,8 +602,11 @@ void wait_for_key(const char *prompt)
     }
     // A parent may have left SIGCONT blocked; the pause must hear it.
     // SIGTSTP waits, pending, for the pause to serve it (serve_pending_stop).
+    // (Not where whoever started the program blocked SIGTSTP itself: then
+    // it stops nothing, as before.)
     change_blocked(SIG_UNBLOCK, SIGCONT, &mask_before);
-    if (serves_tstp())
+    held.holds_tstp = serves_tstp() && !sigismember(&mask_before, SIGTSTP);
+    if (held.holds_tstp)
         change_blocked(SIG_BLOCK, SIGTSTP);
     say(prompt);
     if (single_keys)
