@@ -21,6 +21,17 @@ set(CMAKE_EXECUTABLE_SUFFIX .wasm)
 set(CMAKE_EXECUTABLE_SUFFIX_C .wasm)
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 
+# The frame's library must be archived by LLVM's archiver: GNU ar writes
+# no symbol index for WebAssembly objects, and wasm-ld refuses the archive.
+# Clang names the archiver installed beside it (Debian's unversioned
+# llvm-ar comes only with the llvm package).
+foreach(tool IN ITEMS ar ranlib)
+    execute_process(COMMAND ${CMAKE_C_COMPILER} --print-prog-name=llvm-${tool}
+        OUTPUT_VARIABLE llvm_${tool} OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(TOUPPER ${tool} name)
+    set(CMAKE_${name} ${llvm_${tool}} CACHE FILEPATH "LLVM's ${tool}, for WebAssembly objects")
+endforeach()
+
 set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
