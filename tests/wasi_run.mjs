@@ -48,5 +48,9 @@ const wasi = new WASI({
   stderr: 2,
   returnOnExit: true,
 });
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+// Node.js 18 (Debian 12's) has no getImportObject(); its wasiImport is the same.
+const imports = wasi.getImportObject
+  ? wasi.getImportObject()
+  : { wasi_snapshot_preview1: wasi.wasiImport };
+const instance = await WebAssembly.instantiate(module, imports);
 exit(wasi.start(instance));
