@@ -211,7 +211,21 @@ void take_again(bool after_stop)
     }
 }
 
+// Sleeps for ms milliseconds, less where a signal comes. Safe in a signal
+// handler.
+void sleep_ms(int ms)
+{
+    timespec span = {};
+    span.tv_sec = ms / 1000;
+    span.tv_nsec = ms % 1000 * 1000 * 1000;
+    nanosleep(&span, nullptr);
+}
+
 // ---- The handlers ------------------------------------------------------
+
+// How long an emulator may take to raise a held-back SIGCONT after the
+// program runs again, in milliseconds.
+const int late_sigcont_ms = 20;
 
 // Whether a stop let happen was a real one, ended by SIGCONT (which the
 // caller holds back, so that it stays pending), rather than one the kernel
@@ -228,10 +242,9 @@ bool was_stopped(bool foreground_before)
         sigpending(&pending);
         if (sigismember(&pending, SIGCONT) == 1)
             return true;
-        if (waited_ms == 20)
+        if (waited_ms == late_sigcont_ms)
             return false;
-        timespec a_millisecond = {0, 1000 * 1000};
-        nanosleep(&a_millisecond, nullptr);
+        sleep_ms(1);
     }
 }
 
@@ -505,8 +518,7 @@ void give_back(int byte)
 {
     int before = -1, now = typed_ahead();
     for (int waited = 0; now != before && now < terminal_room && waited < 500; waited += 20) {
-        timeval pause_of_typing = {0, 20 * 1000};
-        select(0, nullptr, nullptr, nullptr, &pause_of_typing);
+        sleep_ms(20);
         before = now;
         now = typed_ahead();
     }

@@ -9,6 +9,7 @@
 #include "terminal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include <stdio_ext.h>
@@ -64,7 +65,7 @@ extern "C" __attribute__((export_name("console_waiting_stack"))) void *console_w
     return waiting_stack;
 }
 
-extern "C" __attribute__((export_name("console_waiting_stack_size"))) unsigned long
+extern "C" __attribute__((export_name("console_waiting_stack_size"))) std::uint32_t
 console_waiting_stack_size()
 {
     return sizeof waiting_stack;
