@@ -10,7 +10,7 @@
 //     Ctrl+S and Ctrl+Q are keys too. Keys typed before the prompt are
 //     dropped; keys typed after the one key are left for the next reader.
 //     A key of several bytes is taken whole, by the rules a terminal sends
-//     it by, even when its bytes come in pieces (keys.cpp has them).
+//     it by, even when its bytes come in pieces (keys.h has them).
 //   - The terminal is put back as it was on every way out: the key, a
 //     signal that ends the program (which then ends by that signal, as it
 //     would have), and a suspend (Ctrl+Z). Its modes are touched only
@@ -22,11 +22,16 @@
 //     taken afresh and the prompt shown again (on the terminal only: not
 //     into a file that stdout was sent to). A stop that never happens (the
 //     kernel discards it where no shell could resume the program, as when
-//     the program is the first process of its terminal window) and a
-//     SIGCONT that follows no stop leave the pause as it was.
+//     the program is the first process of its terminal window), one that a
+//     SIGCONT cancels as it comes, and a SIGCONT that follows no stop leave
+//     the pause as it was.
 //   - A signal that was ignored when the program started stays ignored.
 //   - Nothing is done for the terminal before it is needed, nor at exit
 //     when nothing was changed.
+//
+// terminal.cpp waits for the key; signals.cpp serves the signals (the
+// stops and the ways out); terminal_modes.cpp takes the terminal and puts
+// it back, and holds what both share.
 #pragma once
 
 namespace console::terminal {

@@ -3,12 +3,14 @@
 job of a small job-control shell of our own, and is answered, suspended,
 resumed and signalled as a person and their shell would.
 
-    pause_tty.py [--emulated] [--by-line] -- COMMAND...
+    pause_tty.py [--emulated] [--by-line | --probe=LIB] -- COMMAND...
 
 COMMAND is weekday, with the emulator that runs it in front where there is
 one; only its prompt, one typed line and the pause matter here. With
 --by-line, only that the pause waits for a typed line, as it does where the
-system has no terminal control (WASI).
+system has no terminal control (WASI). With --probe, only that every
+change of the terminal is made with the signals the program serves held
+back, as the probe LIB (held_back_probe.c, preloaded) reports.
 
 The shell is the session leader of the terminal: it starts the program as
 a job in a process group of its own, in the foreground, takes the terminal
@@ -18,6 +20,7 @@ as bash does (a signal to a stopped job is followed by SIGCONT).
 
 import errno
 import fcntl
+import itertools
 import os
 import resource
 import select
@@ -33,6 +36,7 @@ import dialogue
 
 COMMAND = None
 EMULATED = False
+PROBE = None  # the probe to preload, held_back_probe.c
 PAUSE = dialogue.PAUSE_TEXT.rstrip("\n").encode("ascii")  # the prompt, before the key
 DATE = b"15/3/2008\n"
 WAIT = 60      # seconds to wait for something that must come
@@ -48,13 +52,15 @@ class How:
     send its stdout to."""
 
     def __init__(self, ignored=(), blocked=(), background=False, own_session=False,
-                 leader=False, stdout=None, iflag=0, refuse_tiocsti=None, keep_terminal=False):
+                 leader=False, stdout=None, iflag=0, refuse_tiocsti=None, keep_terminal=False,
+                 env=None):
         self.ignored, self.blocked = set(ignored), set(blocked)
         self.background, self.own_session, self.leader = background, own_session, leader
         self.stdout = stdout
         self.iflag = iflag  # input modes set on the terminal besides its own
         self.refuse_tiocsti = refuse_tiocsti  # the errno TIOCSTI fails with, if it is to fail
         self.keep_terminal = keep_terminal  # a parent that does not take the terminal at a stop
+        self.env = env or {}  # variables added to the program's environment
 
 
 # TIOCSTI refused to the program, as Linux refuses it to unprivileged
@@ -96,6 +102,31 @@ def refuse_tiocsti(errno_value):
         raise OSError(ctypes.get_errno(), "seccomp")
 
 
+# The longest wait between two bytes of a paste, in seconds: below the 20 ms
+# that the pause lets pass without a byte before it takes a paste as ended.
+PASTE_PAUSE = 0.015
+
+
+def left_stopped(pid, seconds):
+    """Whether the job is stopped once it has had `seconds` to stop after a
+    SIGCONT (far more than a stop takes, but on a loaded machine, where a
+    stop that comes later goes unseen): the last change the shell sees of
+    it is a stop."""
+    stopped = False
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+        if done and os.WIFSTOPPED(status):
+            stopped = True
+        elif done and os.WIFCONTINUED(status):
+            stopped = False
+        elif done:
+            raise ChildProcessError(f"the job ended: status {status}")
+        else:
+            time.sleep(0.001)
+    return stopped
+
+
 def job_shell(slave, command, how, control, report):
     """The shell, in a child process: never returns."""
     try:
@@ -130,9 +161,14 @@ def job_shell(slave, command, how, control, report):
             if how.stdout:
                 os.dup2(os.open(how.stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
             os.closerange(3, 1 << 16)
-            os.execvp(command[0], command)
+            os.execvpe(command[0], command, dict(os.environ, **how.env))
         if not how.leader:
-            os.setpgid(pid, pid)
+            # As shells do, the group is set on both sides of the fork, and
+            # the shell's side fails where the child has run exec first.
+            try:
+                os.setpgid(pid, pid)
+            except PermissionError:
+                pass
 
         def say(text):
             os.write(report, text.encode() + b"\n")
@@ -175,13 +211,23 @@ def job_shell(slave, command, how, control, report):
                     if stopped:
                         os.killpg(pid, signal.SIGCONT)
                 elif word == "stop-and-continue":
-                    # SIGTSTP, then SIGCONT so many microseconds later, as a
-                    # parent that continues its job at once.
-                    os.kill(pid, signal.SIGTSTP)
-                    until = time.perf_counter() + int(number[0]) / 1e6
-                    while time.perf_counter() < until:
-                        pass
-                    os.kill(pid, signal.SIGCONT)
+                    # The signal, then SIGCONT 20 to 100 microseconds later,
+                    # so many times, as a parent that stops its job and
+                    # continues it at once, without taking the terminal.
+                    # Says how often the job was left stopped.
+                    sig, trials = int(number[0]), int(number[1])
+                    stuck = 0
+                    for trial in range(trials):
+                        os.kill(pid, sig)
+                        until = time.perf_counter() + (20 + trial % 81) / 1e6
+                        while time.perf_counter() < until:
+                            pass
+                        os.kill(pid, signal.SIGCONT)
+                        if left_stopped(pid, 0.015 if EMULATED else 0.01):
+                            stuck += 1
+                            os.kill(pid, signal.SIGCONT)
+                            os.waitpid(pid, os.WCONTINUED)
+                    say(f"left stopped {stuck} of {trials}")
         # Stay the session leader until the test has looked at the terminal.
         while os.read(control, 100):
             pass
@@ -241,14 +287,17 @@ class Session:
         """The shell's next report of the job: "stopped N", "continued",
         "exited N", "signaled N", or None when none comes in time."""
         deadline = time.monotonic() + seconds
-        while b"\n" not in self.events and time.monotonic() < deadline:
+        while b"\n" not in self.events:
             self.drain()  # keep the terminal's output flowing
-            ready, _, _ = select.select([self.reports], [], [], 0.05)
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.reports], [], [], min(0.05, max(0, left)))
             if ready:
                 chunk = os.read(self.reports, 100)
                 if not chunk:
                     break
                 self.events += chunk
+            elif left <= 0:
+                break
         if b"\n" not in self.events:
             return None
         line, self.events = self.events.split(b"\n", 1)
@@ -284,11 +333,14 @@ class Session:
             termios.tcsetattr(self.slave, termios.TCSANOW, modes)
 
     def close(self):
+        if self.shell is None:
+            return
         try:
             os.kill(self.shell, signal.SIGKILL)
         except ProcessLookupError:
             pass
         os.waitpid(self.shell, 0)
+        self.shell = None
         for fd in (self.master, self.slave, self.control, self.reports):
             os.close(fd)
 
@@ -322,7 +374,9 @@ def signal_name(sig):
         return f"signal {sig}"
 
 
-class PauseAtTerminal(unittest.TestCase):
+class AtTerminal(unittest.TestCase):
+    """The program at a terminal, and what a test asks of it."""
+
     def start(self, **options):
         self.term = Session(COMMAND, How(**options))
         self.addCleanup(self.term.close)
@@ -378,6 +432,8 @@ class PauseAtTerminal(unittest.TestCase):
     def assert_modes_restored(self):
         self.assertEqual(self.term.modes(), self.term.modes_before)
 
+
+class PauseAtTerminal(AtTerminal):
     def test_waits_for_one_key_without_echo(self):
         self.reach_pause()
         self.assertTrue(self.still_waiting(), "did not wait for a key")
@@ -587,6 +643,64 @@ class PauseAtTerminal(unittest.TestCase):
                                   f"byte {first_difference(left, pasted)}")
                     self.assert_modes_restored()
 
+    def test_a_paste_coming_byte_by_byte_after_a_broken_key_keeps_its_order(self):
+        # Right after the lead byte of a key that never comes whole, a paste
+        # arrives a byte at a time, as over a 115,200-baud line (87
+        # microseconds a byte) and faster: the pause hands the first byte
+        # back only once the paste has paused, and nothing is reordered.
+        if not can_hand_back():
+            self.skipTest("this system does not let a program hand input back (TIOCSTI)")
+        pasted = b"".join(b"%d\n" % i for i in range(300))
+        for gap_us, trial in itertools.product((87, 30), range(3)):
+            with self.subTest(gap_us=gap_us, trial=trial):
+                # A paste that pauses (the writer left waiting on a loaded
+                # machine) is one the pause may take as ended: such a try
+                # proves nothing and is made again.
+                for _ in range(10):
+                    self.reach_pause()
+                    steady = self.type_steadily(b"\xc3" + pasted, gap_us / 1e6)
+                    left = self.term.pending_input()
+                    if steady:
+                        break
+                    self.term.close()
+                self.assertEqual(left, pasted, f"reordered from byte {first_difference(left, pasted)}")
+                self.assert_modes_restored()
+
+    def type_steadily(self, keys, gap):
+        """Types keys a byte every `gap` seconds, from a process of its own
+        (steady, as a line is), until the program ends; returns whether no
+        byte came more than PASTE_PAUSE after the one before."""
+        writer = os.fork()
+        if writer == 0:
+            longest = 0
+            try:
+                last = time.perf_counter()
+                for byte in keys:
+                    until = last + gap
+                    while (now := time.perf_counter()) < until:
+                        pass
+                    self.term.type(bytes([byte]))
+                    longest, last = max(longest, now - last), now
+            finally:
+                os._exit(0 if longest < PASTE_PAUSE else 1)
+        self.assert_ends("exited 0")
+        _, status = os.waitpid(writer, 0)
+        return os.waitstatus_to_exitcode(status) == 0
+
+    def test_a_stop_blocked_by_whoever_started_the_program_stops_nothing(self):
+        # A launcher that blocks the stops: they stay pending, and the pause
+        # takes its key as if none had come.
+        for stop in (b"\x1a", signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(stop=stop):
+                sig = signal.SIGTSTP if isinstance(stop, bytes) else stop
+                self.reach_pause(blocked=[sig])
+                self.stop_by(stop)
+                self.assertTrue(self.still_waiting(), "the pause stopped or ended")
+                self.assertTrue(single_key_mode(self.term.modes()), "single keys were lost")
+                self.term.type(b"k")
+                self.assert_ends("exited 0")
+                self.assert_modes_restored()
+
     def test_where_tiocsti_is_refused_only_the_byte_handed_back_is_lost(self):
         if not can_refuse_tiocsti():
             self.skipTest("no seccomp filter to refuse TIOCSTI with on this machine")
@@ -647,24 +761,14 @@ class PauseAtTerminal(unittest.TestCase):
 
     def test_a_stop_continued_at_once_never_leaves_the_program_stopped(self):
         # A parent that continues its job 20 to 100 microseconds after
-        # stopping it, without taking the terminal: whichever comes first,
-        # the program runs on.
+        # stopping it, without taking the terminal, with each of the three
+        # stops a program can catch: whichever comes first, the program
+        # runs on.
         self.reach_pause(keep_terminal=True)
-        stuck = 0
-        for trial in range(200):
-            self.term.tell(f"stop-and-continue {20 + trial % 81}")
-            events = []
-            deadline = time.monotonic() + 0.05
-            while time.monotonic() < deadline or (events and events[-1].startswith("stopped")
-                                                  and time.monotonic() < deadline + 1):
-                event = self.term.event(0.01)
-                if event:
-                    events.append(event)
-            if events and events[-1].startswith("stopped"):
-                stuck += 1
-                self.term.tell("bg")
-                self.term.event_other_than("stopped 20", 1)
-        self.assertEqual(stuck, 0, f"stopped for good in {stuck} of 200 tries")
+        for sig in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(signal=signal_name(sig)):
+                self.term.tell(f"stop-and-continue {sig} 100")
+                self.assertEqual(self.term.event(), "left stopped 0 of 100")
         self.term.type(b"k")
         self.assert_ends("exited 0")
         self.assert_modes_restored()
@@ -799,6 +903,39 @@ class PauseAtTerminal(unittest.TestCase):
 
 
 
+class ChangesHeldBack(AtTerminal):
+    """With a probe preloaded (--probe LIB) that reports every change of the
+    terminal's modes made while a signal the program serves could come in
+    the middle: the program keeps its record of the terminal right only if
+    none is."""
+
+    def test_the_terminal_is_changed_only_with_the_signals_held_back(self):
+        # Every way the pause changes its terminal: taking it, a stop held
+        # back (Ctrl+Z) and stops taken by a handler, each resumed by fg, a
+        # SIGCONT that follows no stop, and a key whose next byte is
+        # handed back.
+        with tempfile.TemporaryDirectory() as work:
+            report = os.path.join(work, "report")
+            self.reach_pause(env={"LD_PRELOAD": PROBE, "HELD_BACK_PROBE_REPORT": report})
+            for stop in (b"\x1a", signal.SIGTTIN, signal.SIGTTOU):
+                shown = self.term.seen.count(b"\r" + PAUSE)
+                self.stop_by(stop)
+                self.assertEqual(self.term.event_other_than("continued"),
+                                 f"stopped {signal.SIGTSTP if isinstance(stop, bytes) else stop}")
+                self.term.tell("fg")
+                self.assertTrue(self.term.read_until(b"\r" + PAUSE, count=shown + 1),
+                                "no pause prompt after fg")
+            self.term.tell(f"kill {signal.SIGCONT}")
+            self.assertIsNone(self.term.event_other_than("continued", SETTLE), "the pause ended")
+            self.term.type(b"\xe0x")
+            self.assert_ends("exited 0")
+            self.assert_modes_restored()
+            with open(report) as f:
+                lines = f.read().splitlines()
+            self.assertIn("held back: tcsetattr", lines, "the probe saw no change")
+            self.assertEqual([line for line in lines if not line.startswith("held back")], [])
+
+
 class PauseByLineAtTerminal(unittest.TestCase):
     """Where the system has no terminal control (WASI), the pause waits at a
     terminal for a line, and goes on after it."""
@@ -818,19 +955,45 @@ class PauseByLineAtTerminal(unittest.TestCase):
                          "more than the typed line and the line end was written")
 
     def test_what_was_typed_before_the_pause_does_not_end_it(self):
-        # The rest of a line far longer than a C library's usual buffer,
-        # and a line ended by Ctrl+D in its middle, which nothing follows.
-        for typed in (DATE.rstrip(b"\n") + b" " * 1500 + b"\n", b"15/3/2008 x\x04"):
-            with self.subTest(typed=typed[:20]):
-                term = Session(COMMAND, How())
-                self.addCleanup(term.close)
-                self.assertTrue(term.read_until(b"\n"), "no prompt")
-                term.type(typed)
-                self.assertTrue(term.read_until(PAUSE), f"no pause text in {term.seen!r}")
-                self.assertIsNone(term.event(SETTLE), "did not wait for the user")
-                term.type(b"k\n")
+        # The rest of a line far longer than a C library's usual buffer, the
+        # longest lines a terminal holds (4095 characters and the line end:
+        # longer ones it cuts), and a line ended by Ctrl+D in its middle,
+        # which nothing follows.
+        # Started side by side, since each waits for Node.js to start.
+        longest = [DATE.rstrip(b"\n") + b" " * (length - 9) + b"\n" for length in range(4088, 4097)]
+        rows = [DATE.rstrip(b"\n") + b" " * 1500 + b"\n", *longest, b"15/3/2008 x\x04"]
+        sessions = []
+        for typed in rows:
+            sessions.append(Session(COMMAND, How()))
+            self.addCleanup(sessions[-1].close)
+
+        def each(step):
+            for typed, term in zip(rows, sessions):
+                with self.subTest(typed=typed[:20], length=len(typed)):
+                    step(typed, term)
+
+        def reach_pause(typed, term):
+            self.assertTrue(term.read_until(b"\n"), "no prompt")
+            term.type(typed)
+            self.assertTrue(term.read_until(PAUSE), f"no pause text in {term.seen[-100:]!r}")
+
+        ended_early = set()
+
+        def still_waiting(typed, term):
+            if term.event(0) is not None:
+                ended_early.add(term)
+                self.fail("did not wait for the user")
+            term.type(b"k\n")
+
+        def ends(typed, term):
+            if term not in ended_early:
                 self.assertEqual(term.event_other_than("continued"), "exited 0",
                                  "one line did not end the pause")
+
+        each(reach_pause)
+        time.sleep(SETTLE)
+        each(still_waiting)
+        each(ends)
 
 
 def first_difference(a, b):
@@ -850,9 +1013,12 @@ def can_hand_back():
 
 if __name__ == "__main__":
     options = sys.argv[1:sys.argv.index("--")] if "--" in sys.argv else ["?"]
+    PROBE = next((o.split("=", 1)[1] for o in options if o.startswith("--probe=")), None)
+    options = [o for o in options if not o.startswith("--probe=")]
     if set(options) - {"--emulated", "--by-line"} or len(sys.argv) < 3:
-        sys.exit("usage: pause_tty.py [--emulated] [--by-line] -- COMMAND...")
+        sys.exit("usage: pause_tty.py [--emulated] [--by-line | --probe=LIB] -- COMMAND...")
     EMULATED = "--emulated" in options
     COMMAND = sys.argv[sys.argv.index("--") + 1:]
-    tests = PauseByLineAtTerminal if "--by-line" in options else PauseAtTerminal
+    tests = (PauseByLineAtTerminal if "--by-line" in options
+             else ChangesHeldBack if PROBE else PauseAtTerminal)
     sys.exit(dialogue.unittest_main([tests]))
