@@ -121,8 +121,13 @@ def run(command, given, keep_open=False, pause=b""):
 
 
 # What an emulator (Wine, qemu) says when it fails on its own account:
-# "wine: ...", "qemu-aarch64: ...", "wineserver: ...".
-EMULATOR_SAYS = re.compile(rb"^(?:wine|wineserver|wine64|qemu-[\w.-]+)(?: [\w.-]+)?: ", re.MULTILINE)
+# "wine: ...", "qemu-aarch64: ...", "wineserver: ...", and Wine's start of a
+# program that fails in words of its own, with status 1: "Application could
+# not be started, or no application associated with the specified file."
+# then "ShellExecuteEx failed: Internal error.".
+EMULATOR_SAYS = re.compile(rb"^(?:(?:wine|wineserver|wine64|qemu-[\w.-]+)(?: [\w.-]+)?: "
+                           rb"|Application could not be started, or no application associated"
+                           rb"|ShellExecuteEx failed: )", re.MULTILINE)
 
 
 def emulator_failed_to_start(status, out, err):

@@ -14,6 +14,7 @@ import os
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 import dialogue
@@ -25,9 +26,11 @@ SETTLE = 1.0  # seconds in which something that must not come would have come
 class LiveRun:
     def __init__(self, command, platform):
         self.platform = platform
+        self.errors = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL)
+                                     stderr=self.errors)
         self.seen = b""
+        self.output_closed = False
 
     def read_for(self, seconds, until=None):
         deadline = time.monotonic() + seconds
@@ -36,6 +39,7 @@ class LiveRun:
             if ready:
                 chunk = os.read(self.proc.stdout.fileno(), 4096)
                 if not chunk:
+                    self.output_closed = True
                     break
                 self.seen += chunk
         return self.seen
@@ -45,27 +49,45 @@ class LiveRun:
         self.proc.stdin.flush()
 
     def stop(self):
-        if self.proc.poll() is None:
+        """Ends the run; returns whether the program had ended by itself.
+        One that has closed its output is ending: it is given the time."""
+        if self.output_closed:
+            try:
+                self.proc.wait(timeout=WAIT)
+            except subprocess.TimeoutExpired:
+                pass
+        ended = self.proc.poll() is not None
+        if not ended:
             self.proc.kill()
         self.proc.wait()
         self.proc.stdout.close()
         if not self.proc.stdin.closed:
             self.proc.stdin.close()
+        return ended
+
+    def stderr(self):
+        self.errors.seek(0)
+        return self.errors.read()
 
 
 def check(command, platform, prompts, case):
-    """The faults of one live run, and the status the program ended with
-    where it ended before it wrote anything (else None)."""
+    """The faults of one live run, and whether the emulator failed to start
+    the program (dialogue.emulator_failed_to_start)."""
     lines = case.given.splitlines(keepends=True)
     if len(lines) != len(prompts):
         return [f"{case.where}: the first case must type one line for each of the "
-                f"{len(prompts)} reads"], None
+                f"{len(prompts)} reads"], False
     run = LiveRun(command, platform)
     try:
         faults = dialogue_faults(run, platform, prompts, case, lines)
     finally:
-        run.stop()
-    return faults, (run.proc.returncode if faults and not run.seen else None)
+        ended = run.stop()
+    err = run.stderr()
+    if faults and err and platform.emulated:
+        faults.append(f"the emulator's stderr {err[-2000:]!r}")
+    failed_to_start = bool(faults) and ended and dialogue.emulator_failed_to_start(
+        run.proc.returncode, run.seen, err)
+    return faults, failed_to_start
 
 
 def dialogue_faults(run, platform, prompts, case, lines):
@@ -114,11 +136,12 @@ def main():
     options = parser.parse_args()
     platform = dialogue.Platform(options)
     prompts, cases = dialogue.parse(options.cases)
-    faults, ended = check(options.command, platform, prompts, cases[0])
-    if platform.emulated and ended is not None and dialogue.emulator_failed_to_start(ended, b"", b""):
-        print(f"the emulator failed to start the program (status {ended}), which wrote "
-              f"nothing: {faults}; trying once more", flush=True)
-        faults, ended = check(options.command, platform, prompts, cases[0])
+    faults, failed_to_start = check(options.command, platform, prompts, cases[0])
+    if platform.emulated and failed_to_start:
+        print(f"the emulator failed to start the program, which wrote nothing: {faults}; "
+              f"trying once more", flush=True)
+        faults, _ = check(options.command, platform, prompts, cases[0])
+        print(f"... once more: {'failed' if faults else 'passed'}", flush=True)
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0
