@@ -6,9 +6,7 @@
 #include <csignal> // WASI has no signals
 #endif
 
-#ifndef _WIN32
 #include "terminal.h"
-#endif
 
 namespace console {
 
@@ -52,6 +50,7 @@ void pause()
 {
     std::fflush(stdout);
 #ifdef _WIN32
+    terminal::wait_for_quiet_keyboard();
     int status = std::system("pause");
     static_cast<void>(status);
 #else

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -13,6 +15,7 @@
 
 #include "console.h"
 #include "keys.h"
+#include "quiet_keyboard.h"
 #include "signals.h"
 #include "terminal_modes.h"
 
@@ -183,6 +186,46 @@ void give_back(int byte)
     tcsetattr(tty, TCSANOW, &held.single_keys);
 }
 
+std::int64_t now_ms()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Drops what comes until the keyboard has been quiet for a moment after
+// the prompt (quiet_keyboard.h), a moment more after a resume. The
+// terminal times the quiet itself, in the modes of that moment, taken
+// with the prompt: a read returns what comes, or nothing once the moment
+// has passed. Then the modes of one key each.
+void wait_for_quiet()
+{
+    for (std::int64_t began = now_ms();;) {
+        const std::sig_atomic_t stops = held.stops;
+        serve_pending_stop();
+        if (!in_foreground()) {
+            if (!stop_for_background_read())
+                break;
+            continue;
+        }
+        unsigned char dropped[256];
+        ssize_t n = ::read(tty, dropped, sizeof dropped);
+        if (held.stops != stops)
+            began = now_ms();
+        if (n == 0)
+            break; // quiet
+        if (n < 0 && errno == EAGAIN && make_stdin_blocking())
+            continue;
+        if ((n < 0 && errno != EINTR) || now_ms() - began >= quiet_longest_ms)
+            break;
+    }
+    {
+        signals_held_back held_back;
+        held.quiet = 0;
+        take_modes(true);
+    }
+}
+
 void read_one_key()
 {
     for (;;) {
@@ -238,12 +281,15 @@ void wait_for_key(const char *prompt)
         held.prompt = prompt;
         held.prompt_shown = isatty(STDOUT_FILENO);
         held.waiting = 1;
+        held.quiet = 1; // the keyboard is to be quiet a moment first
         single_keys = take_modes(true);
     }
     hold_stops(mask_before);
     say(prompt);
-    if (single_keys)
+    if (single_keys) {
+        wait_for_quiet();
         read_one_key();
+    }
     {
         signals_held_back held_back;
         held.waiting = 0;

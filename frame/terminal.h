@@ -7,8 +7,10 @@
 //     controlling terminal and the program is in that terminal's
 //     foreground. Anywhere else it shows its prompt and goes on.
 //   - While it waits, the terminal takes single keys: no Enter, no echo;
-//     Ctrl+S and Ctrl+Q are keys too. Keys typed before the prompt are
-//     dropped; keys typed after the one key are left for the next reader.
+//     Ctrl+S and Ctrl+Q are keys too. Keys typed before the prompt, and
+//     until the keyboard has been quiet a moment after it
+//     (quiet_keyboard.h), are dropped; keys typed after the one key are
+//     left for the next reader.
 //     A key of several bytes is taken whole, by the rules a terminal sends
 //     it by, even when its bytes come in pieces (keys.h has them).
 //   - The terminal is put back as it was on every way out: the key, a
@@ -35,6 +37,14 @@
 #pragma once
 
 namespace console::terminal {
+
+#ifdef _WIN32
+// Where stdin is a console, drops what is typed until the keyboard has
+// been quiet a moment (quiet_keyboard.h), before the command processor's
+// "pause" waits for its key (terminal_windows.cpp). The rest of this file
+// is of POSIX systems and WASI.
+void wait_for_quiet_keyboard();
+#endif
 
 // Shows prompt and, at the program's own terminal, waits for one key.
 void wait_for_key(const char *prompt);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include "quiet_keyboard.h"
 #include "signals.h"
 
 namespace console::terminal {
@@ -22,15 +23,17 @@ namespace {
 
 // Single-key mode: no line editing, no echo, no flow control and no other
 // key with a meaning of its own but Ctrl+C, Ctrl+\ and Ctrl+Z, which still
-// interrupt, quit and suspend. read() returns each key as it comes.
+// interrupt, quit and suspend. read() returns each key as it comes; while
+// the keyboard is to be quiet, what comes within quiet_ms, or nothing once
+// quiet_ms has passed without a byte (VTIME counts tenths of a second).
 void set_single_keys(bool drop_typed)
 {
     termios &one_key = held.single_keys;
     one_key = held.modes_before;
     one_key.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
     one_key.c_iflag &= ~tcflag_t(IXON);
-    one_key.c_cc[VMIN] = 1;
-    one_key.c_cc[VTIME] = 0;
+    one_key.c_cc[VMIN] = held.quiet ? 0 : 1;
+    one_key.c_cc[VTIME] = held.quiet ? quiet_ms / 100 : 0;
     tcsetattr(tty, TCSANOW, &one_key);
     if (drop_typed)
         tcflush(tty, TCIFLUSH);

@@ -23,6 +23,7 @@ struct held_terminal {
     termios single_keys;                         // the modes the pause set
     volatile std::sig_atomic_t modes_taken = 0;  // single-key mode is on
     volatile std::sig_atomic_t waiting = 0;      // the pause waits for its key
+    volatile std::sig_atomic_t quiet = 0;        // ... for the keyboard to be quiet first
     volatile std::sig_atomic_t stops = 0;        // ... and has been stopped this many times
     sigset_t holding;                            // ... with these stops held back for it to serve
     volatile std::sig_atomic_t prompt_shown = 0; // ... with its prompt on this terminal
@@ -40,8 +41,11 @@ bool in_foreground();
 
 // The modes to put back are those the pause found, read again only once
 // they have been put back (before a stop, in the foreground); then
-// single-key mode. With drop_typed, what was typed before is dropped.
-// False where the terminal's modes cannot be read.
+// single-key mode: a read returns each key as it comes, or, while the
+// pause waits for the keyboard to be quiet, whatever comes within
+// quiet_ms, or nothing once that has passed. With drop_typed, what was
+// typed before is dropped. False where the terminal's modes cannot be
+// read.
 bool take_modes(bool drop_typed);
 
 // Whether the terminal is still in the single-key mode the pause set: a

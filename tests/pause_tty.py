@@ -3,14 +3,20 @@
 job of a small job-control shell of our own, and is answered, suspended,
 resumed and signalled as a person and their shell would.
 
-    pause_tty.py [--emulated] [--by-line | --probe=LIB] -- COMMAND...
+    pause_tty.py [--emulated] [--by-line | --probe=LIB] [--jobs=N] -- COMMAND...
 
 COMMAND is weekday, with the emulator that runs it in front where there is
 one; only its prompt, one typed line and the pause matter here. With
 --by-line, only that the pause waits for a typed line, as it does where the
-system has no terminal control (WASI). With --probe, only that every
+system has no terminal control (WASI). With a Windows build's --crlf,
+only that keys typed a moment after the line leave the command
+processor's pause waiting, under Wine on the terminal. With --probe, only that every
 change of the terminal is made with the signals the program serves held
 back, as the probe LIB (held_back_probe.c, preloaded) reports.
+
+The tests run side by side, each in a process and on a terminal of its
+own, N at a time (4 unless --jobs says otherwise; --jobs=1 runs them one
+after another in this process); --only=TEST runs one test alone.
 
 The shell is the session leader of the terminal: it starts the program as
 a job in a process group of its own, in the foreground, takes the terminal
@@ -18,13 +24,16 @@ back when the job stops, and on the test's word runs `fg`, `bg` and `kill`
 as bash does (a signal to a stopped job is followed by SIGCONT).
 """
 
+import concurrent.futures
 import errno
 import fcntl
 import itertools
 import os
+import re
 import resource
 import select
 import signal
+import subprocess
 import sys
 import tempfile
 import termios
@@ -349,6 +358,12 @@ def single_key_mode(modes):
     return not (modes[3] & (termios.ICANON | termios.ECHO)) and not (modes[0] & termios.IXON)
 
 
+def taking_keys(modes):
+    """Single-key mode with a read returning each key as it comes, as the
+    pause has it once the keyboard has been quiet after its prompt."""
+    return single_key_mode(modes) and modes[6][termios.VMIN] == 1 and modes[6][termios.VTIME] == 0
+
+
 # Signals whose default action ends a program; each must put the terminal
 # back and then end the program by itself.
 ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
@@ -382,12 +397,30 @@ class AtTerminal(unittest.TestCase):
         self.addCleanup(self.term.close)
 
     def reach_pause(self, typed=DATE, nonblocking=False, **options):
+        """Starts the program, types its date and waits until the pause
+        takes its key."""
         self.start(**options)
         if nonblocking:
             self.make_nonblocking()
         self.assertTrue(self.term.read_until(b"\n"), "no prompt")
         self.term.type(typed)
         self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+        self.wait_for_keys()
+
+    def wait_for_keys(self):
+        """Waits until the pause takes its key: once the keyboard has been
+        quiet a moment after the prompt, the terminal is in single-key mode
+        with reads of one key each (VMIN 1)."""
+        deadline = time.monotonic() + WAIT
+        while not taking_keys(self.term.modes()):
+            self.assertLess(time.monotonic(), deadline, "the pause never took its key")
+            self.term.drain()
+            time.sleep(0.01)
+
+    def press(self, keys):
+        """Types keys once the pause takes its key."""
+        self.wait_for_keys()
+        self.term.type(keys)
 
     def make_nonblocking(self):
         """As another program may leave the terminal: O_NONBLOCK on."""
@@ -419,7 +452,7 @@ class AtTerminal(unittest.TestCase):
                         f"no pause prompt on a line of its own after fg: {self.term.seen!r}")
         self.assertTrue(single_key_mode(self.term.modes()), "no single keys after fg")
         self.assertEqual(self.term.event_other_than("continued", SETTLE), None, "stopped again")
-        self.term.type(b"k")
+        self.press(b"k")
         self.assert_ends("exited 0")
         self.assert_modes_restored()
 
@@ -438,7 +471,7 @@ class PauseAtTerminal(AtTerminal):
         self.reach_pause()
         self.assertTrue(self.still_waiting(), "did not wait for a key")
         self.assertTrue(single_key_mode(self.term.modes()))
-        self.term.type(b"k")
+        self.press(b"k")
         self.assert_ends("exited 0")
         self.term.read_until(PAUSE + b"\r\n", seconds=SETTLE)
         self.assertEqual(self.term.seen.split(PAUSE, 1)[1], b"\r\n",
@@ -453,6 +486,36 @@ class PauseAtTerminal(AtTerminal):
                 self.term.type(b" ")
                 self.assert_ends("exited 0")
                 self.assertEqual(self.term.pending_input(), b"", "typed-ahead input was kept")
+                self.assert_modes_restored()
+
+    def test_keys_typed_a_moment_after_the_line_do_not_end_the_pause(self):
+        # A second Enter 80 ms after the line's, and a key held down for a
+        # second after it: typed before the result could be read, they are
+        # dropped, and the pause takes the key that comes once the keyboard
+        # has been quiet a moment.
+        rows = [("a second Enter", [(0.08, b"\n")]), ("a key held down", [(0.03, b"k")] * 33)]
+        for what, after in rows:
+            with self.subTest(what):
+                # A try on which the machine held the typing up for longer
+                # than the moment proves nothing, and is made again.
+                for _ in range(10):
+                    self.start()
+                    self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+                    self.term.type(DATE)
+                    last = time.monotonic()
+                    longest = 0
+                    for gap, key in after:
+                        time.sleep(gap)
+                        longest, last = max(longest, time.monotonic() - last), time.monotonic()
+                        self.term.type(key)
+                    if longest < 0.2:
+                        break
+                    self.term.close()
+                self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+                self.assertTrue(self.still_waiting(), "a key typed before the result ended the pause")
+                self.press(b"k")
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"", "a dropped key was left")
                 self.assert_modes_restored()
 
     def test_a_key_of_several_bytes_is_taken_whole_even_in_pieces(self):
@@ -564,7 +627,7 @@ class PauseAtTerminal(AtTerminal):
                 else:
                     self.term.tell(f"kill {sig}")
                 self.assertTrue(self.still_waiting(), "an ignored signal ended the wait")
-                self.term.type(b"k")
+                self.press(b"k")
                 self.assert_ends("exited 0")
                 self.assert_modes_restored()
 
@@ -593,7 +656,7 @@ class PauseAtTerminal(AtTerminal):
         self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
         self.assertIn(b"sabado", self.term.seen)
         self.assertTrue(self.still_waiting(), "did not wait for a key")
-        self.term.type(b"k")
+        self.press(b"k")
         self.assert_ends("exited 0")
         self.assertEqual(fcntl.fcntl(self.term.slave, fcntl.F_GETFL), flags | os.O_NONBLOCK,
                          "the terminal's flags were not put back")
@@ -697,7 +760,7 @@ class PauseAtTerminal(AtTerminal):
                 self.stop_by(stop)
                 self.assertTrue(self.still_waiting(), "the pause stopped or ended")
                 self.assertTrue(single_key_mode(self.term.modes()), "single keys were lost")
-                self.term.type(b"k")
+                self.press(b"k")
                 self.assert_ends("exited 0")
                 self.assert_modes_restored()
 
@@ -754,7 +817,7 @@ class PauseAtTerminal(AtTerminal):
                 time.sleep(0.3)  # beyond the time a key's bytes may take
                 self.assertIsNone(self.term.event_other_than("continued", SETTLE),
                                   "the pause ended by itself after fg")
-                self.term.type(b"k")
+                self.press(b"k")
                 self.assert_ends("exited 0")
                 self.assertEqual(self.term.pending_input(), b"")
                 self.assert_modes_restored()
@@ -769,7 +832,7 @@ class PauseAtTerminal(AtTerminal):
             with self.subTest(signal=signal_name(sig)):
                 self.term.tell(f"stop-and-continue {sig} 100")
                 self.assertEqual(self.term.event(), "left stopped 0 of 100")
-        self.term.type(b"k")
+        self.press(b"k")
         self.assert_ends("exited 0")
         self.assert_modes_restored()
 
@@ -781,7 +844,7 @@ class PauseAtTerminal(AtTerminal):
         self.term.tell("fg")
         self.assertTrue(self.term.read_until(b"\r" + PAUSE), "no pause prompt after fg")
         self.assertTrue(single_key_mode(self.term.modes()), "no single keys after fg")
-        self.term.type(b"k")
+        self.press(b"k")
         self.assert_ends("exited 0")
         self.assert_modes_restored()
 
@@ -824,7 +887,7 @@ class PauseAtTerminal(AtTerminal):
                     self.term.type(DATE)
                     self.assertTrue(self.term.read_until(PAUSE), f"no pause in {self.term.seen!r}")
                     self.assertIn(b"sabado", self.term.seen)
-                    self.term.type(b"k")
+                    self.press(b"k")
                     self.assert_ends("exited 0")
                     if flags is not None:
                         self.assertEqual(fcntl.fcntl(self.term.slave, fcntl.F_GETFL), flags)
@@ -872,7 +935,7 @@ class PauseAtTerminal(AtTerminal):
         self.term.tell(f"kill {signal.SIGCONT}")
         self.assertTrue(self.still_waiting())
         self.assertEqual(self.written_after_pause(settle=False), b"", "the prompt was shown again")
-        self.term.type(b"k")
+        self.press(b"k")
         self.assert_ends("exited 0")
         self.assert_modes_restored()
 
@@ -894,7 +957,7 @@ class PauseAtTerminal(AtTerminal):
                 self.term.tell("fg")
                 self.assertEqual(self.term.event(), "continued")
                 self.assertTrue(self.still_waiting())
-            self.term.type(b"k")
+            self.press(b"k")
             self.assert_ends("exited 0")
             with open(path, "rb") as f:
                 self.assertEqual(f.read(), b"informe o dia, mes e ano \no dia da semana e sabado \n"
@@ -934,6 +997,55 @@ class ChangesHeldBack(AtTerminal):
                 lines = f.read().splitlines()
             self.assertIn("held back: tcsetattr", lines, "the probe saw no change")
             self.assertEqual([line for line in lines if not line.startswith("held back")], [])
+
+
+class PauseInAWindowsConsole(unittest.TestCase):
+    """A Windows program under Wine on a terminal, which Wine makes a real
+    console of: the pause is the command processor's own, and keys typed a
+    moment after the line must not end it before the result can be read."""
+
+    @staticmethod
+    def shown(term):
+        """The letters the console shows: Wine draws it with cursor moves
+        (a space among them), which are left out, with the white space."""
+        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\s", b"", term.seen)
+
+    def until_shown(self, term, text):
+        text = re.sub(rb"\s", b"", text)
+        deadline = time.monotonic() + WAIT
+        while text not in self.shown(term) and time.monotonic() < deadline:
+            term.read_until(b"\0", seconds=0.1)
+        self.assertIn(text, self.shown(term))
+
+    def test_keys_typed_a_moment_after_the_line_do_not_end_the_pause(self):
+        rows = [("a second Enter", [(0.08, b"\r")]), ("a key held down", [(0.03, b"k")] * 20)]
+        for what, after in rows:
+            with self.subTest(what):
+                # A try on which the machine held the typing up for longer
+                # than the moment proves nothing, and is made again.
+                for _ in range(10):
+                    term = Session(COMMAND, How())
+                    self.addCleanup(term.close)
+                    self.until_shown(term, b"informe o dia, mes e ano")
+                    term.type(DATE.replace(b"\n", b"\r"))
+                    last = time.monotonic()
+                    longest = 0
+                    for gap, key in after:
+                        time.sleep(gap)
+                        longest, last = max(longest, time.monotonic() - last), time.monotonic()
+                        term.type(key)
+                    if longest < 0.2:
+                        break
+                    term.close()
+                self.until_shown(term, b"o dia da semana e sabado")
+                self.assertIsNone(term.event(2.0), f"the pause ended: {self.shown(term)!r}")
+                # A key, typed again where the command processor was not yet
+                # reading (a loaded machine), ends it.
+                for _ in range(6):
+                    term.type(b"k")
+                    if (ended := term.event(5.0)) is not None:
+                        break
+                self.assertEqual(ended, "exited 0")
 
 
 class PauseByLineAtTerminal(unittest.TestCase):
@@ -1011,14 +1123,50 @@ def can_hand_back():
     return legacy or os.geteuid() == 0
 
 
+def side_by_side(tests, jobs, options):
+    """Runs each test of `tests` in a process of its own, `jobs` at a time:
+    each spends its time waiting for the program, and the tests do not share
+    a terminal. Prints what each said; returns the exit status."""
+    names = unittest.defaultTestLoader.getTestCaseNames(tests)
+
+    def run(name):
+        done = subprocess.run([sys.executable, __file__, *options, f"--only={name}", "--", *COMMAND],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        results = list(pool.map(run, names))
+    for _, said in results:
+        print(said.rstrip("\n"))
+    failed = [name for name, (status, _) in zip(names, results) if status not in (0, dialogue.SKIPPED)]
+    skipped = sum(status == dialogue.SKIPPED for status, _ in results)
+    print(f"{len(names) - len(failed) - skipped} of {len(names)} tests passed, {skipped} skipped"
+          + (f"; failed: {', '.join(failed)}" if failed else ""))
+    return 1 if failed else dialogue.SKIPPED if skipped else 0
+
+
 if __name__ == "__main__":
     options = sys.argv[1:sys.argv.index("--")] if "--" in sys.argv else ["?"]
-    PROBE = next((o.split("=", 1)[1] for o in options if o.startswith("--probe=")), None)
-    options = [o for o in options if not o.startswith("--probe=")]
-    if set(options) - {"--emulated", "--by-line"} or len(sys.argv) < 3:
-        sys.exit("usage: pause_tty.py [--emulated] [--by-line | --probe=LIB] -- COMMAND...")
-    EMULATED = "--emulated" in options
+    given = dict(o.split("=", 1) for o in options if "=" in o)
+    flags = {o for o in options if "=" not in o}
+    # A Windows build's platform options (dialogue.Platform) mark it.
+    windows = "--crlf" in flags
+    flags -= {"--crlf"}
+    given.pop("--pause-command", None)
+    if flags - {"--emulated", "--by-line"} or set(given) - {"--probe", "--only", "--jobs"} \
+            or len(sys.argv) < 3:
+        sys.exit("usage: pause_tty.py [--emulated] [--crlf] [--by-line | --probe=LIB] [--jobs=N]"
+                 " [--only=TEST] -- COMMAND...")
+    EMULATED = "--emulated" in flags
+    PROBE = given.get("--probe")
     COMMAND = sys.argv[sys.argv.index("--") + 1:]
-    tests = (PauseByLineAtTerminal if "--by-line" in options
+    tests = (PauseInAWindowsConsole if windows else PauseByLineAtTerminal if "--by-line" in flags
              else ChangesHeldBack if PROBE else PauseAtTerminal)
+    if "--only" in given:
+        suite = unittest.TestSuite([tests(given["--only"])])
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        sys.exit(1 if not result.wasSuccessful() else dialogue.SKIPPED if result.skipped else 0)
+    jobs = int(given.get("--jobs", 4))
+    if jobs > 1:
+        sys.exit(side_by_side(tests, jobs, [o for o in options if not o.startswith("--jobs=")]))
     sys.exit(dialogue.unittest_main([tests]))
