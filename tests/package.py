@@ -27,6 +27,10 @@ way (another processor to emulate). The package must hold:
     hardening even at lintian's pedantic and informational levels;
   - plain modes, whoever made it: folders and programs 0755, everything
     else 0644, so that every user may read what it holds;
+  - in an archive for Linux, programs linked statically;
+  - a LEIAME.txt in the words of its own system (no .exe in a Linux one,
+    no ./bin, man or .deb in a Windows one, no unpacking in a .deb), that
+    keeps to 76 columns and says first that decimals take a point;
 and weigh less than 600 KB. Exits 77 (skipped) when the tool to unpack a
 .deb is missing.
 """
@@ -97,12 +101,61 @@ def contents_faults(generator, top, windows, third_party):
             faults.append("LEIAME.txt for Windows lacks the byte-order mark or CR LF line ends")
         faults += leiame_faults(" ".join(text.decode("utf-8-sig").split()), generator, windows,
                                 os.path.isfile(os.path.join(docs, "THIRD-PARTY.txt")))
+        faults += leiame_line_faults(text.decode("utf-8-sig").splitlines())
+    if generator == "TXZ":
+        faults += [f"bin/{name} is not linked statically: an archive's programs need nothing "
+                   f"installed" for name in PROGRAMS
+                   if os.path.isfile(os.path.join(top, "bin", name)) and not static_elf(
+                       os.path.join(top, "bin", name))]
+    return faults
+
+
+def static_elf(path):
+    """Whether an ELF program is linked statically: it asks for no
+    interpreter (PT_INTERP), the dynamic loader."""
+    with open(path, "rb") as f:
+        header = f.read(64)
+        if header[:4] != b"\x7fELF":
+            return False
+        wide, order = header[4] == 2, "little" if header[5] == 1 else "big"
+        number = lambda at, size: int.from_bytes(header[at:at + size], order)
+        table, entry, count = ((number(32, 8), number(54, 2), number(56, 2)) if wide
+                               else (number(28, 4), number(42, 2), number(44, 2)))
+        f.seek(table)
+        headers = f.read(entry * count)
+    return all(int.from_bytes(headers[i * entry:i * entry + 4], order) != 3 for i in range(count))
+
+
+# What a LEIAME.txt of one system must not say: the words of the other
+# system, and in the .deb (installed, not unpacked) those of an archive.
+OTHER_SYSTEMS_WORDS = {
+    "windows": [r"\.exe\b", r"\bWindows\b", r"Prompt de Comando", r"Command Prompt"],
+    "linux": [r"\./bin\b", r"\bman\b", r"\.deb\b", r"\.tar\.xz\b", r"\bLinux\b", r"\bterminal\b"],
+    "archive": [r"descompact", r"\bunpack"],
+}
+
+
+def leiame_line_faults(lines):
+    """A LEIAME.txt keeps to 76 columns, and says first, in each language,
+    that numbers with decimals take a point and not a comma."""
+    faults = [f"LEIAME.txt line {number} is {len(line)} characters: {line!r}"
+              for number, line in enumerate(lines, 1) if len(line) > 76]
+    english = next((i for i, line in enumerate(lines) if line.startswith("Logic exercises")), None)
+    for start, words in ((0, "usam ponto, não vírgula: 1500.50"),
+                         (english, "full stop, not a comma: 1500.50")):
+        first = " ".join(lines[start:start + 6]) if start is not None else ""
+        if words not in " ".join(first.split()):
+            faults.append(f"LEIAME.txt does not say first that {words!r}")
     return faults
 
 
 def leiame_faults(text, generator, windows, third_party):
     """What LEIAME.txt says that is not so of the package it is in."""
     faults = []
+    others = ["linux" if windows else "windows"] + (["archive"] if generator == "DEB" else [])
+    for pattern in (p for kind in others for p in OTHER_SYSTEMS_WORDS[kind]):
+        if found := re.search(pattern, text):
+            faults.append(f"LEIAME.txt says {found.group(0)!r}, which is not of this package's system")
     if "THIRD-PARTY.txt" in text and not third_party:
         faults.append("LEIAME.txt names THIRD-PARTY.txt, which the package does not hold")
     if windows and 'mostra "Pressione qualquer tecla para continuar . . ."' in text:

@@ -1,0 +1,65 @@
+# Which package is for which machine, in the words of whoever has it: the
+# names of the archives, and what LEIAME.txt says each package is for.
+# The README's "Which file to take" says the same.
+#
+#   archive(<architecture> <name>): the archive of a build for that
+#       architecture (Debian's name, or windows-64 and windows-32) is
+#       exercicios-VERSION-<name> with its suffix.
+#   download(<system> <file> <for whom, pt> <for whom, en>): one entry of the
+#       table of LEIAME.txt for that system (windows or linux); @VERSION@
+#       in <file> is the version.
+
+macro(archive architecture name)
+    set(console_archive_${architecture} ${name})
+endmacro()
+
+archive(windows-64 windows-64-bits)
+archive(windows-32 windows-32-bits)
+archive(amd64 linux-pc-64-bits)
+archive(i386 linux-pc-32-bits)
+archive(arm64 linux-arm-64-bits)
+archive(armhf linux-arm-32-bits-armv7)
+archive(armel linux-arm-32-bits)
+archive(riscv64 linux-risc-v-64-bits)
+archive(ppc64el linux-power-64-bits)
+archive(s390x linux-ibm-z)
+
+set(console_files_windows)
+set(console_files_linux)
+macro(download system file pt en)
+    list(APPEND console_files_${system} "${file}")
+    set("console_for_pt_${file}" "${pt}")
+    set("console_for_en_${file}" "${en}")
+endmacro()
+
+download(windows exercicios-@VERSION@-windows-64-bits.zip
+    "Windows de 64 bits: quase todo PC desde 2010"
+    "64-bit Windows: nearly every PC since 2010")
+download(windows exercicios-@VERSION@-windows-32-bits.zip
+    "Windows de 32 bits (Configurações, Sistema, Sobre: \"Tipo de sistema\" diz qual é)"
+    "32-bit Windows (Settings, System, About: \"System type\" tells which)")
+
+download(linux exercicios-@VERSION@-linux-pc-64-bits.tar.xz
+    "um PC de 64 bits (Intel ou AMD: \"uname -m\" diz x86_64) com qualquer Linux, Debian 11 e Ubuntu 20.04 inclusive; um Chromebook Intel ou AMD com o Linux ativado"
+    "a 64-bit PC (Intel or AMD: \"uname -m\" says x86_64) with any Linux, Debian 11 and Ubuntu 20.04 included; an Intel or AMD Chromebook with Linux turned on")
+download(linux exercicios_@VERSION@_amd64.deb
+    "o mesmo PC com Debian 12, Ubuntu 22.04 ou mais novos; no Debian 11 e no Ubuntu 20.04 o .deb não instala (precisa da glibc 2.34): use o .tar.xz"
+    "the same PC with Debian 12, Ubuntu 22.04 or newer; on Debian 11 and Ubuntu 20.04 the .deb does not install (it needs glibc 2.34): take the .tar.xz")
+download(linux exercicios-@VERSION@-linux-arm-64-bits.tar.xz
+    "Linux de 64 bits num processador ARM (\"uname -m\" diz aarch64): Raspberry Pi 3, 4, 5 e Zero 2 com o sistema de 64 bits, um Chromebook ARM com o Linux ativado, outros computadores ARM"
+    "64-bit Linux on an ARM processor (\"uname -m\" says aarch64): Raspberry Pi 3, 4, 5 and Zero 2 with the 64-bit system, an ARM Chromebook with Linux turned on, other ARM computers")
+download(linux exercicios_@VERSION@_arm64.deb
+    "o mesmo com Debian 12, Ubuntu 22.04 ou mais novos"
+    "the same with Debian 12, Ubuntu 22.04 or newer")
+download(linux exercicios-@VERSION@-linux-arm-32-bits.tar.xz
+    "Linux de 32 bits em qualquer processador ARM (\"uname -m\" diz armv6l, armv7l ou armv8l): todo Raspberry Pi com o sistema de 32 bits, o Pi 1 e o Zero inclusive"
+    "32-bit Linux on any ARM processor (\"uname -m\" says armv6l, armv7l or armv8l): every Raspberry Pi with the 32-bit system, the Pi 1 and Zero included")
+download(linux exercicios-@VERSION@-linux-arm-32-bits-armv7.tar.xz
+    "o mesmo num ARMv7 ou mais novo (Raspberry Pi 2 e mais novos); não roda no Pi 1 nem no Zero"
+    "the same on an ARMv7 or newer (Raspberry Pi 2 and newer); it does not run on the Pi 1 or Zero")
+download(linux exercicios_@VERSION@_armhf.deb
+    "Debian 12 ou mais novo para armhf (ARMv7 ou mais novo); no Raspberry Pi OS de 32 bits, use o .tar.xz"
+    "Debian 12 or newer for armhf (ARMv7 or newer); on the 32-bit Raspberry Pi OS, take the .tar.xz")
+download(linux exercicios_@VERSION@_armel.deb
+    "Debian 12 ou mais novo para armel"
+    "Debian 12 or newer for armel")
