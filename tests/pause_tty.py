@@ -1010,6 +1010,16 @@ class PauseInAWindowsConsole(unittest.TestCase):
         (a space among them), which are left out, with the white space."""
         return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\s", b"", term.seen)
 
+    def until_wine_reads(self, term):
+        """Waits until Wine reads the terminal as a console does, key by key
+        (no line editing): typed before that, a line would pass the
+        terminal's own line editing, and its Enter reach Wine as Ctrl+J."""
+        deadline = time.monotonic() + WAIT
+        while term.modes()[3] & termios.ICANON:
+            self.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
+            term.drain()
+            time.sleep(0.01)
+
     def until_shown(self, term, text):
         text = re.sub(rb"\s", b"", text)
         deadline = time.monotonic() + WAIT
@@ -1027,6 +1037,7 @@ class PauseInAWindowsConsole(unittest.TestCase):
                     term = Session(COMMAND, How())
                     self.addCleanup(term.close)
                     self.until_shown(term, b"informe o dia, mes e ano")
+                    self.until_wine_reads(term)
                     term.type(DATE.replace(b"\n", b"\r"))
                     last = time.monotonic()
                     longest = 0
