@@ -1,6 +1,7 @@
-"""A WebDriver BiDi client of the smallest kind, on the standard library
-alone: Firefox speaks the protocol itself (--remote-debugging-port), so
-that it is driven with nothing downloaded and no geckodriver.
+"""A WebDriver BiDi client of the smallest kind, over Debian's WebSocket
+client (python3-websocket): Firefox speaks the protocol itself
+(--remote-debugging-port), so that it is driven with nothing downloaded
+and no geckodriver.
 
     firefox = Firefox()            # headless, with a profile of its own
     firefox.navigate("http://...")
@@ -10,81 +11,15 @@ that it is driven with nothing downloaded and no geckodriver.
 """
 
 import base64
-import hashlib
 import json
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import tempfile
 import time
 
-
-class WebSocket:
-    """A WebSocket client for text messages (RFC 6455), as BiDi needs."""
-
-    def __init__(self, host, port, path):
-        self.sock = socket.create_connection((host, port), timeout=60)
-        key = base64.b64encode(os.urandom(16)).decode()
-        self.sock.sendall((f"GET {path} HTTP/1.1\r\nHost: {host}:{port}\r\nUpgrade: websocket\r\n"
-                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
-                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
-        answer = b""
-        while b"\r\n\r\n" not in answer:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise ConnectionError("the browser closed the connection")
-            answer += chunk
-        head, self.pending = answer.split(b"\r\n\r\n", 1)
-        accept = base64.b64encode(hashlib.sha1(
-            (key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").encode()).digest()).decode()
-        if b" 101 " not in head.split(b"\r\n")[0] or accept.encode() not in head:
-            raise ConnectionError(f"no WebSocket: {head.decode(errors='replace')}")
-
-    def send(self, text):
-        data = text.encode()
-        mask = os.urandom(4)
-        size = len(data)
-        if size < 126:
-            header = struct.pack("!BB", 0x81, 0x80 | size)
-        elif size < 1 << 16:
-            header = struct.pack("!BBH", 0x81, 0x80 | 126, size)
-        else:
-            header = struct.pack("!BBQ", 0x81, 0x80 | 127, size)
-        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(data))
-        self.sock.sendall(header + mask + masked)
-
-    def _take(self, count):
-        while len(self.pending) < count:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise ConnectionError("the browser closed the connection")
-            self.pending += chunk
-        taken, self.pending = self.pending[:count], self.pending[count:]
-        return taken
-
-    def receive(self):
-        message = b""
-        while True:
-            first, second = self._take(2)
-            size = second & 0x7F
-            if size == 126:
-                size = struct.unpack("!H", self._take(2))[0]
-            elif size == 127:
-                size = struct.unpack("!Q", self._take(8))[0]
-            payload = self._take(size)
-            opcode = first & 0x0F
-            if opcode == 0x8:
-                raise ConnectionError("the browser closed the connection")
-            if opcode == 0x9:  # ping
-                continue
-            message += payload
-            if first & 0x80:
-                return message.decode()
-
-    def close(self):
-        self.sock.close()
+import websocket  # Debian's python3-websocket
 
 
 class BiDiError(Exception):
@@ -134,9 +69,10 @@ class Firefox:
         deadline = time.monotonic() + 60
         while True:
             try:
-                self.ws = WebSocket("127.0.0.1", port, "/session")
+                self.ws = websocket.create_connection(f"ws://127.0.0.1:{port}/session", timeout=60,
+                                                      suppress_origin=True)
                 break
-            except OSError:
+            except (OSError, websocket.WebSocketException):
                 if time.monotonic() > deadline or self.process.poll() is not None:
                     self.log.seek(0)
                     raise BiDiError(f"Firefox did not start: {self.log.read().decode(errors='replace')}")
@@ -149,7 +85,7 @@ class Firefox:
         self.next_id += 1
         self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
         while True:
-            message = json.loads(self.ws.receive())
+            message = json.loads(self.ws.recv())
             if message.get("id") != self.next_id:
                 continue  # an event, which nothing here subscribed to
             if message.get("type") == "error":

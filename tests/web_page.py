@@ -1,32 +1,40 @@
 #!/usr/bin/env python3
-"""The web site in a real browser, as people open it: served on 127.0.0.1 by
+"""The web site in real browsers, as people open it: served on 127.0.0.1 by
 a server of the test's own (with the right media types, with none, with
-application/octet-stream for everything, with a program missing or slow,
-or gone altogether), and opened as a file. Headless Chromium is driven
-through ChromeDriver and Selenium, headless Firefox (Debian's firefox-esr)
-over WebDriver BiDi, which it speaks itself (bidi.py).
+application/octet-stream for everything, with a program missing, slow, or
+a captive portal's page in its place, or gone altogether), and opened as a
+file. Headless Chromium is driven through ChromeDriver and Selenium,
+headless Firefox (Debian's firefox-esr) over WebDriver BiDi, which it
+speaks itself (bidi.py), and WebKit (WebKitGTK's MiniBrowser, the engine of
+Safari and of every browser on an iPhone) through WebKitWebDriver and
+Selenium, under Xvfb.
 
 Each program is chosen in the page and a few rows of its dialogue table are
-typed into the page's terminal key by key; what the program wrote must be
-what the Linux build writes for the same typing, and the terminal must show
+typed into the page's console key by key; what the program wrote must be
+what the Linux build writes for the same typing, and the console must show
 it. Then the keys of a console: Tab, pasting by Ctrl+V, Shift+Insert and
 the browser's Paste, the editing keys and the keys that type nothing, a
 line wrapped on a phone's width and corrected across the wrap, Ctrl+D, the
-pause's key and what follows it.
+pause's key, a tap, and what follows it. In Chromium also a phone's
+keyboard, through the DevTools protocol under mobile emulation: keys of
+keyCode 229 whose text comes later, text with no key event, compositions,
+autocorrection, the last character and Enter at once; and the site offline
+once visited, its manifest, and its accessibility tree.
 
-    web_page.py --browser chromium|firefox --site SITE_DIR --cases CASES_DIR [--screenshot PNG]
+    web_page.py --browser chromium|firefox|webkit --site SITE_DIR --cases CASES_DIR --sources TOP [--screenshot PNG]
     web_page.py --browser ... --package CPackConfig.cmake [--cpack CPACK] --cases CASES_DIR ...
 
 With --package the site is the .zip that cpack makes of it, unpacked as
 whoever downloads it would, and served from there.
 
-Exits 77 (skipped) where the browser (or, for Chromium, ChromeDriver or
-Selenium) is missing.
+Exits 77 (skipped) where the browser (or its driver, Selenium, Xvfb) is
+missing.
 """
 
 import argparse
 import glob
 import http.server
+import json
 import os
 import shutil
 import socket
@@ -38,7 +46,6 @@ import time
 import unittest
 import zipfile
 
-import bidi
 import dialogue
 
 OPTIONS = None
@@ -57,12 +64,14 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service as ChromeService
     from selenium.webdriver.common.action_chains import ActionChains
+    import bidi
 except ImportError:
-    webdriver = None
-    # Debian's python3-selenium belongs to Debian's own Python, which need
-    # not be the python3 that runs the tests: run there instead.
+    webdriver = bidi = None
+    # Debian's python3-selenium and python3-websocket belong to Debian's
+    # own Python, which need not be the python3 that runs the tests: run
+    # there instead.
     SYSTEM_PYTHON = "/usr/bin/python3"
-    if ("chromium" in sys.argv and os.path.exists(SYSTEM_PYTHON)
+    if (os.path.exists(SYSTEM_PYTHON)
             and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON)
             and not os.environ.get("WEB_PAGE_REEXECUTED")):
         os.environ["WEB_PAGE_REEXECUTED"] = "1"
@@ -72,10 +81,55 @@ except ImportError:
 # ---- The browsers ----------------------------------------------------------
 
 
-class Chromium:
-    """Headless Chromium through ChromeDriver, with what the page's tests
-    ask of a browser: open a page, evaluate an expression, press keys, set
-    the viewport, put text on the clipboard, take a screenshot."""
+def put_on_clipboard_by_script(browser, text, test):
+    """The clipboard written by the page's script, as a browser lets a
+    script with user activation (or, for Chromium, a granted permission)."""
+    browser.allow_clipboard(test.site.origin)
+    written = browser.evaluate("navigator.clipboard.writeText(%s).then(() => 'written', (e) => String(e))"
+                               % json.dumps(text), user_activation=True)
+    test.assertEqual(written, "written", "the clipboard could not be written")
+
+
+class SeleniumBrowser:
+    """What the page's tests ask of a browser driven through Selenium: open
+    a page, evaluate an expression, press keys, size the viewport, take a
+    screenshot."""
+
+    # The ways of pasting where the browser runs: Ctrl+V, Shift+Insert (on
+    # a PC), and the browser's own Paste.
+    pastes = ("ctrl+v", "shift+insert", "menu")
+
+    def navigate(self, url):
+        self.driver.get(url)
+
+    def evaluate(self, expression, user_activation=False):
+        return self.driver.execute_script(f"return {expression};")
+
+    def keys(self, values):
+        actions = ActionChains(self.driver)
+        for value in values:
+            held = value if isinstance(value, tuple) else (value,)
+            for v in held:
+                actions.key_down(v)
+            for v in reversed(held):
+                actions.key_up(v)
+        actions.perform()
+
+    def click(self, selector):
+        """A click of the mouse on the element, brought into view first."""
+        element = self.driver.find_element("css selector", selector)
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
+        ActionChains(self.driver).move_to_element(element).click().perform()
+
+    def new_tab(self):
+        self.driver.switch_to.new_window("tab")
+
+    def screenshot(self, path):
+        self.driver.save_screenshot(path)
+
+
+class Chromium(SeleniumBrowser):
+    """Headless Chromium through ChromeDriver, and its DevTools protocol."""
 
     @staticmethod
     def missing():
@@ -100,50 +154,129 @@ class Chromium:
         service = ChromeService(executable_path=shutil.which("chromedriver"))
         self.driver = webdriver.Chrome(options=options, service=service)
         # A headless window may lose the focus a clipboard write needs.
-        self.driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.cdp("Emulation.setFocusEmulationEnabled", {"enabled": True})
 
-    def navigate(self, url):
-        self.driver.get(url)
+    put_on_clipboard = put_on_clipboard_by_script
 
-    def evaluate(self, expression, user_activation=False):
-        return self.driver.execute_script(f"return {expression};")
-
-    def keys(self, values):
-        actions = ActionChains(self.driver)
-        for value in values:
-            held = value if isinstance(value, tuple) else (value,)
-            for v in held:
-                actions.key_down(v)
-            for v in reversed(held):
-                actions.key_up(v)
-        actions.perform()
+    def cdp(self, method, params=None):
+        return self.driver.execute_cdp_cmd(method, params or {})
 
     def set_viewport(self, width, height):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        self.cdp("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
 
     def allow_clipboard(self, origin):
-        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+        self.cdp("Browser.grantPermissions", {
             "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-
-    def screenshot(self, path):
-        self.driver.save_screenshot(path)
 
     def close(self):
         self.driver.quit()
         self.profile.cleanup()
 
 
-class Firefox(bidi.Firefox):
+class Firefox(bidi.Firefox if bidi else object):
+    pastes = SeleniumBrowser.pastes
+
     @staticmethod
     def missing():
+        if bidi is None:
+            return "the WebSocket client is not installed (Debian's python3-websocket)"
         return None if bidi.Firefox.program() else "Firefox is not installed (Debian's firefox-esr)"
 
     def allow_clipboard(self, origin):
         pass  # a script given user activation may write it
 
+    put_on_clipboard = put_on_clipboard_by_script
 
-BROWSERS = {"chromium": Chromium, "firefox": Firefox}
+    def new_tab(self):
+        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
+
+    def click(self, selector):
+        box = self.evaluate(f"(() => {{ const e = document.querySelector({json.dumps(selector)});"
+                            " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        self.command("input.performActions", {"context": self.context, "actions": [{
+            "type": "pointer", "id": "mouse", "actions": [
+                {"type": "pointerMove", "x": int(box[0]), "y": int(box[1])},
+                {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+
+
+class WebKit(SeleniumBrowser):
+    """WebKitGTK's MiniBrowser through WebKitWebDriver, on an Xvfb display of
+    its own."""
+
+    BROWSER = "/usr/lib/*/webkit2gtk-4.1/MiniBrowser"
+    # Safari's Macs, iPhones and iPads have no Insert key, nor does
+    # WebKitGTK take it from the driver.
+    pastes = ("ctrl+v", "menu")
+
+    @staticmethod
+    def missing():
+        if webdriver is None:
+            return "Selenium is not installed (Debian's python3-selenium)"
+        if not shutil.which("WebKitWebDriver") or not glob.glob(WebKit.BROWSER):
+            return "WebKitGTK's driver is not installed (Debian's webkit2gtk-driver)"
+        for program, package in (("Xvfb", "xvfb"), ("xclip", "xclip")):
+            if not shutil.which(program):
+                return f"{program} is not installed (Debian's {package})"
+        return None
+
+    def __init__(self):
+        self.display = Xvfb()
+        from selenium.webdriver.webkitgtk.options import Options
+        options = Options()
+        options.binary_location = glob.glob(self.BROWSER)[0]
+        options.add_argument("--automation")
+        self.driver = webdriver.WebKitGTK(executable_path=shutil.which("WebKitWebDriver"),
+                                          options=options)
+        self.set_viewport(1000, 900)
+
+    def set_viewport(self, width, height):
+        # The window's size, and so the viewport's, as WebDriver sets it.
+        self.driver.set_window_rect(width=width, height=height)
+
+    def put_on_clipboard(self, text, test):
+        """The X display's clipboard, written as another program writes it:
+        WebKit lets no script write it."""
+        self.stop_clipboard()
+        self.clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
+                                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+        self.clipboard.stdin.write(text.encode())
+        self.clipboard.stdin.close()
+        test.until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                                          timeout=WAIT).stdout == text.encode(),
+                   "xclip did not take the clipboard")
+
+    def stop_clipboard(self):
+        if getattr(self, "clipboard", None):
+            self.clipboard.kill()
+            self.clipboard.wait()
+
+    def close(self):
+        self.driver.quit()
+        self.stop_clipboard()
+        self.display.stop()
+
+
+class Xvfb:
+    """An X display of its own, for a browser that has no headless mode."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        number = self.process.stdout.readline().decode().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = f":{number}"
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+BROWSERS = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
 
 
 # ---- The servers -------------------------------------------------------
@@ -153,16 +286,20 @@ class Site:
     """The site, served on 127.0.0.1 until stopped: with the media types a
     host should send ("right"), with none ("none"), or with
     application/octet-stream for every file but the page ("octet-stream");
-    with some files missing (404) or held back for a while. It keeps what
-    was asked for and how it was answered."""
+    with some files missing (404), held back for a while, or a captive
+    portal's page in their place. Its service worker is served only where
+    asked for (offline): every other test sees the network as it is. It
+    keeps what was asked for and how it was answered."""
 
-    TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
-             ".css": "text/css", ".wasm": "application/wasm", ".txt": "text/plain"}
+    TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
+             ".css": "text/css", ".wasm": "application/wasm", ".txt": "text/plain",
+             ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json"}
 
-    def __init__(self, folder, media_types="right"):
+    def __init__(self, folder, media_types="right", offline=False):
         self.folder = folder
         self.media_types = media_types
-        self.missing = set()
+        self.missing = set() if offline else {"/sw.js"}
+        self.portal = set()
         self.slow = {}
         self.requests = []
         self.connections = set()
@@ -189,6 +326,14 @@ class Site:
                 time.sleep(site.slow.get(path, 0))
                 if path in site.missing:
                     self.send_error(404)
+                    return
+                if path in site.portal:
+                    page = b"<!DOCTYPE html><title>Wi-Fi</title><p>Entre para usar a rede.</p>"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html")
+                    self.send_header("Content-Length", str(len(page)))
+                    self.end_headers()
+                    self.wfile.write(page)
                     return
                 super().do_GET()
 
@@ -235,26 +380,35 @@ class Site:
                 pass
 
     def failed(self, since=0):
-        return [(path, code) for path, code in self.requests[since:] if code >= 400]
+        return [(path, code) for path, code in self.requests[since:]
+                if code >= 400 and path != "/sw.js"]
+
+
+def program_file(name, kind):
+    """The site's path of a program's file (kind "wasm" or "js")."""
+    found = glob.glob(os.path.join(OPTIONS.site, "programs", f"{name}-*.{kind}"))
+    assert len(found) == 1, found
+    return "/programs/" + os.path.basename(found[0])
 
 
 # ---- The tests ---------------------------------------------------------------
 
 
-class WebPage(unittest.TestCase):
+class PageTest(unittest.TestCase):
+    """What every test of the page needs: a browser and the site served."""
+
     Browser = None
+    site_options = {}
 
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(OPTIONS.site)
+        cls.site = Site(OPTIONS.site, **cls.site_options)
         cls.browser = cls.Browser()
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.close()
         cls.site.stop()
-
-    # ---- Helpers ------------------------------------------------------------
 
     def js(self, expression, **options):
         return self.browser.evaluate(expression, **options)
@@ -265,7 +419,7 @@ class WebPage(unittest.TestCase):
             if condition():
                 return
             time.sleep(0.05)
-        self.fail(f"{what}: the program wrote {self.output()!r}; the terminal shows "
+        self.fail(f"{what}: the program wrote {self.output()!r}; the console shows "
                   f"{self.screen()!r}; the page says {self.status()!r}")
 
     def output(self):
@@ -274,8 +428,11 @@ class WebPage(unittest.TestCase):
     def screen(self):
         return self.js("window.exercicios && exercicios.screen ? exercicios.screen() : ''")
 
+    def rows(self):
+        return self.js("exercicios.rows()")
+
     def status(self):
-        return self.js("document.getElementById('status').textContent")
+        return self.js("document.getElementById('status') ? document.getElementById('status').textContent : ''")
 
     def running(self):
         return self.js("exercicios.running()")
@@ -291,14 +448,17 @@ class WebPage(unittest.TestCase):
         if wait:
             self.until(lambda: self.js("exercicios.waiting()"), f"{name} did not wait to read")
 
-    def focus_terminal(self):
-        self.js("document.querySelector('.xterm-helper-textarea').focus()")
+    def focus_console(self):
+        self.js("document.getElementById('line').focus()")
+
+    def in_console(self):
+        return self.js("document.activeElement === document.getElementById('line')")
 
     def keys(self, *values):
-        """Types into the terminal key by key: a character of text is its
-        key (a line end is Enter), a key value from above is that key, and
-        a tuple is keys held together."""
-        self.focus_terminal()
+        """Types into the console key by key: a character of text is its key
+        (a line end is Enter), a key value from above is that key, and a
+        tuple is keys held together."""
+        self.focus_console()
         pressed = []
         for value in values:
             if isinstance(value, tuple) or len(value) == 1 or value[0] >= "\ue000":
@@ -306,26 +466,6 @@ class WebPage(unittest.TestCase):
             else:
                 pressed += [ENTER if ch == "\n" else ch for ch in value]
         self.browser.keys([ENTER if v == "\n" else v for v in pressed])
-
-    def paste(self, text, how):
-        """Pastes text into the terminal: by Ctrl+V or Shift+Insert from the
-        clipboard, or as the browser's own Paste (its menu) does, by a paste
-        event at the terminal."""
-        self.focus_terminal()
-        if how == "menu":
-            # The event's data as Chromium takes it (clipboardData) and as
-            # Firefox does (dataType and data).
-            self.js("(() => { const data = new DataTransfer(); data.setData('text/plain', %r);"
-                    " document.querySelector('.xterm-helper-textarea').dispatchEvent("
-                    "new ClipboardEvent('paste', {clipboardData: data, dataType: 'text/plain', data: %r,"
-                    " bubbles: true, cancelable: true})); })()" % (text, text))
-            return
-        self.browser.allow_clipboard(self.site.origin)
-        written = self.js("navigator.clipboard.writeText(%r).then(() => 'written', (e) => String(e))" % text,
-                          user_activation=True)
-        self.assertEqual(written, "written", "the clipboard could not be written")
-        self.focus_terminal()
-        self.browser.keys([(CONTROL, "v") if how == "ctrl+v" else (SHIFT, INSERT)])
 
     def expect_output(self, wanted, what):
         self.until(lambda: self.output() == wanted, f"{what}: wanted {wanted!r}")
@@ -335,7 +475,8 @@ class WebPage(unittest.TestCase):
         self.keys("k")
         self.until(lambda: not self.running(), "one key did not end the pause")
 
-    # ---- Tests -----------------------------------------------------------------
+
+class WebPage(PageTest):
 
     def test_every_program_writes_what_the_linux_build_writes(self):
         requests_before = len(self.site.requests)
@@ -356,14 +497,19 @@ class WebPage(unittest.TestCase):
                     self.assertIn("terminou", self.status())
         self.assertEqual(self.site.failed(requests_before), [], "requests that failed (a favicon?)")
 
-    def test_the_pause_takes_one_key_without_enter_or_echo(self):
-        self.choose("monthname")
-        self.keys("3\n")
-        self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
-        before = self.screen()
-        self.keys("x")
-        self.until(lambda: not self.running(), "one key did not end it")
-        self.assertNotIn("x", self.screen()[len(before.rstrip()):], "the key was echoed")
+    def test_the_pause_takes_one_key_without_enter_or_echo_or_a_tap(self):
+        for how in ("key", "tap"):
+            with self.subTest(how=how):
+                self.choose("monthname")
+                self.keys("3\n")
+                self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
+                before = self.screen()
+                if how == "key":
+                    self.keys("x")
+                else:
+                    self.browser.click("#console")
+                self.until(lambda: not self.running(), f"one {how} did not end it")
+                self.assertNotIn("x", self.screen()[len(before.rstrip()):], "the key was echoed")
 
     def test_a_second_enter_or_a_key_held_down_at_the_pause_reaches_no_button(self):
         for keys in ((ENTER, ENTER), ("k",) * 6):
@@ -377,8 +523,7 @@ class WebPage(unittest.TestCase):
                 self.assertEqual(self.output(), wanted, "the program ran again")
                 self.assertFalse(self.running(), "the program ran again")
                 self.assertIn("terminou", self.status())
-                self.assertTrue(self.js("document.activeElement.classList.contains('xterm-helper-textarea')"),
-                                "the focus left the terminal")
+                self.assertTrue(self.in_console(), "the focus left the console")
 
     def test_the_pause_takes_its_key_after_ctrl_d_in_the_middle_of_a_line(self):
         self.choose("digitswap")
@@ -392,14 +537,22 @@ class WebPage(unittest.TestCase):
         self.keys("7 8\n", (CONTROL, "d"))
         self.expect_output("Informe 3 notas \nA media eh 5.00\n" + PAUSE, "the end of the input")
 
-    def test_ctrl_d_hands_a_typed_line_over_and_typing_goes_on(self):
+    def test_ctrl_d_hands_a_typed_line_over_and_it_stays_one_line_at_any_width(self):
         self.choose("sumfour")
         self.keys("1 2", (CONTROL, "d"))
         time.sleep(SETTLE)
         self.assertEqual(self.output(), "Informe 4 numeros inteiros ", "the read did not wait")
-        self.keys(" 3 4\n")
-        self.expect_output("Informe 4 numeros inteiros A soma eh 10\n" + PAUSE, "the sum")
-        self.assertIn("Informe 4 numeros inteiros 1 2 3 4", self.screen())
+        self.keys(" 3 4")
+        prompt = "Informe 4 numeros inteiros "
+        self.assertEqual(self.rows()[0].rstrip(), prompt + "1 2 3 4")
+        self.browser.set_viewport(360, 740)
+        try:
+            self.until(lambda: "".join(self.rows()) == prompt + "1 2 3 4",
+                       "the narrow console does not show the line as one")
+            self.keys("\n")
+            self.expect_output(prompt + "A soma eh 10\n" + PAUSE, "the sum")
+        finally:
+            self.browser.set_viewport(1000, 900)
 
     def test_backspace_corrects_a_typed_number(self):
         self.choose("weekday")
@@ -418,6 +571,8 @@ class WebPage(unittest.TestCase):
              "informe o dia, mes e ano \no dia da semana e sabado \n"),
             ("weekday", ("1/3/2008", HOME, RIGHT, "5", LEFT, LEFT, DELETE, "1\n"), "15/3/2008",
              "informe o dia, mes e ano \no dia da semana e sabado \n"),
+            ("sumfour", ("12", LEFT, LEFT, RIGHT, RIGHT, "3 1 1 1\n"), "123 1 1 1",
+             "Informe 4 numeros inteiros A soma eh 126\n"),
             ("monthname", ("1", UP, DOWN, F1, ESCAPE, PAGE_UP, "2\n"), "12",
              "informe um numero de um mes qualquer \nDezembro \n"),
         ]
@@ -426,26 +581,48 @@ class WebPage(unittest.TestCase):
                 self.choose(name)
                 self.keys(*typed)
                 self.expect_output(wanted + PAUSE, "after the edited line")
-                rows_shown = self.screen().split("\n")
-                self.assertEqual(rows_shown[1], line, "the screen does not show what was read")
+                self.assertTrue(any(row.endswith(line) for row in self.screen().split("\n")[:2]),
+                                f"the screen does not show what was read: {self.screen()!r}")
 
-    def test_tab_is_typed_into_the_line_and_pasted_tabs_are_kept(self):
-        for how in ("keys", "ctrl+v", "shift+insert", "menu"):
+    def test_tab_is_typed_into_the_line_to_the_consoles_next_tab_stop(self):
+        for how in ("keys",) + self.browser.pastes:
             with self.subTest(how=how):
                 self.choose("gradeavg")
-                if how == "keys":
-                    self.keys("7", TAB, "8", TAB, "6\n")
-                else:
-                    self.paste("7\t8\t6\n", how)
+                self.type_or_paste("7\t8\t6\n", how)
                 self.expect_output("Informe 3 notas \nA media eh 7.00\n" + PAUSE, "the mean")
                 self.assertEqual(self.screen().split("\n")[1], "7       8       6",
                                  "the Tabs are not shown as they are read")
+        # After a prompt of 27 columns, on its row: the console's tab stops.
+        self.choose("sumfour")
+        self.keys("1", TAB, "2", TAB, "3 4\n")
+        self.expect_output("Informe 4 numeros inteiros A soma eh 10\n" + PAUSE, "the sum")
+        self.assertEqual(self.screen().split("\n")[0], "Informe 4 numeros inteiros 1    2       3 4")
+
+    def type_or_paste(self, text, how):
+        """Types text key by key (a Tab as the Tab key), or pastes it: by
+        Ctrl+V or Shift+Insert from the clipboard, or as the browser's own
+        Paste (its menu) does, by a paste event at the console."""
+        if how == "keys":
+            self.keys(*[TAB if ch == "\t" else ch for ch in text])
+            return
+        self.focus_console()
+        if how == "menu":
+            # The event's data as Chromium and WebKit take it (clipboardData)
+            # and as Firefox does (dataType and data).
+            self.js("(() => { const data = new DataTransfer(); data.setData('text/plain', %s);"
+                    " document.getElementById('line').dispatchEvent(new ClipboardEvent('paste', {"
+                    "clipboardData: data, dataType: 'text/plain', data: %s, bubbles: true,"
+                    " cancelable: true})); })()" % (json.dumps(text), json.dumps(text)))
+            return
+        self.browser.put_on_clipboard(text, self)
+        self.focus_console()
+        self.browser.keys([(CONTROL, "v") if how == "ctrl+v" else (SHIFT, INSERT)])
 
     def test_every_way_of_pasting_types_what_is_pasted(self):
-        for how in ("ctrl+v", "shift+insert", "menu"):
+        for how in self.browser.pastes:
             with self.subTest(how=how):
                 self.choose("weightedavg")
-                self.paste("7 8 9\n1 2 3\n", how)
+                self.type_or_paste("7 8 9\n1 2 3\n", how)
                 self.expect_output("Informe as 3 notas \nInforme os 3 pesos \nA media ponderada eh 8.33\n"
                                    + PAUSE, "the weighted mean")
 
@@ -466,17 +643,17 @@ class WebPage(unittest.TestCase):
             self.choose("sumfour")
             columns = self.js("exercicios.columns()")
             prompt = "Informe 4 numeros inteiros "
-            self.assertLess(columns, 60, "the terminal is wider than a phone")
+            self.assertLess(columns, 60, "the console is wider than a phone")
             # A number that straddles the end of the row, taken back across
             # it with Backspace and typed on.
             spaces = " " * (columns - len(prompt) - 3)
             self.keys(spaces + "1234567", *([BACKSPACE] * 5), "9 1 1 1\n")
             self.expect_output(prompt + "A soma eh 132\n" + PAUSE, "the sum")
-            rows = self.js("exercicios.rows()")
+            rows = self.rows()
             result = next(i for i, row in enumerate(rows) if row.startswith("A soma eh"))
             self.assertEqual("".join(rows[:result]).rstrip(), prompt + spaces + "129 1 1 1",
                              "the screen does not show what was read")
-            self.assert_fits_the_phone(columns)
+            self.assert_fits_the_phone()
             # Every program's longest lines break at a space.
             for name in PROGRAMS:
                 prompts, rows = typing_rows(os.path.join(OPTIONS.cases, f"{name}.txt"), count=1)
@@ -485,13 +662,32 @@ class WebPage(unittest.TestCase):
                     self.keys(rows[0].given)
                     wanted = "".join(prompts) + rows[0].printed + PAUSE
                     self.expect_output(wanted, "the dialogue")
-                    shown = self.js("exercicios.rows()")
-                    self.assertTrue(all(len(row) <= columns for row in shown))
+                    shown = self.rows()
+                    self.assertTrue(all(len(row.rstrip()) <= columns for row in shown), shown)
                     self.assertEqual(" ".join(shown).split(), words_shown(prompts, rows[0]),
                                      "a word was broken across rows")
-                    self.assert_fits_the_phone(columns)
+                    self.assert_fits_the_phone()
         finally:
             self.browser.set_viewport(1000, 900)
+
+    def test_a_prompt_that_exactly_fills_a_row_leaves_no_empty_row(self):
+        for name, typed in (("fixedraise", "1000\n"), ("monthname", "3\n")):
+            prompt = dialogue.parse(os.path.join(OPTIONS.cases, f"{name}.txt"))[0][0].rstrip()
+            with self.subTest(program=name):
+                self.width_for(len(prompt), name)
+                self.keys(typed)
+                self.until(lambda: self.output().endswith(PAUSE), "no pause")
+                rows = self.rows()
+                self.assertEqual([rows[0].rstrip(), rows[1]], [prompt, typed.rstrip()], rows)
+
+    def width_for(self, columns, name):
+        """Chooses the program with the console narrowed until it is
+        `columns` wide (the console's width, since a browser's window may
+        not be as narrow as a phone's)."""
+        self.choose(name)
+        self.js("document.getElementById('console').style.width = "
+                f"'calc({columns}ch + 0.8rem + 0.5px)'")
+        self.assertEqual(self.js("exercicios.columns()"), columns, "the console is not so wide")
 
     def test_a_line_being_typed_is_laid_out_again_when_the_width_changes(self):
         self.choose("sumfour")
@@ -500,34 +696,59 @@ class WebPage(unittest.TestCase):
         self.keys(typed, LEFT, LEFT)
         self.browser.set_viewport(360, 740)
         try:
-            self.until(lambda: self.js("exercicios.columns()") < 60, "the terminal did not narrow")
-            self.until(lambda: "".join(self.js("exercicios.rows()")).rstrip() == prompt + typed,
+            self.until(lambda: self.js("exercicios.columns()") < 60, "the console did not narrow")
+            self.until(lambda: "".join(self.rows()).rstrip() == prompt + typed,
                        "the narrow screen does not show the line as typed")
             self.keys("9", END, "\n")
             self.expect_output(prompt + "A soma eh 6009\n" + PAUSE, "the sum")  # 1000, 2000, 3000 and 9
         finally:
             self.browser.set_viewport(1000, 900)
 
-    def assert_fits_the_phone(self, columns):
+    def assert_fits_the_phone(self):
         width = self.js("[document.documentElement.scrollWidth, document.documentElement.clientWidth]")
         self.assertLessEqual(width[0], width[1], "the page scrolls sideways")
 
+    def slow_program(self, name, seconds=1.5):
+        """The program's file held back for a while, in both its forms."""
+        paths = [program_file(name, kind) for kind in ("wasm", "js")]
+        self.site.slow.update({path: seconds for path in paths})
+        self.addCleanup(lambda: [self.site.slow.pop(path, None) for path in paths])
+
     def test_keys_typed_before_the_program_arrives_are_kept_for_it(self):
-        slow = {"/programs/monthname.js": 1.5, "/programs/monthname.wasm": 1.5}
-        self.site.slow.update(slow)
-        try:
-            self.choose("monthname", wait=False)
-            self.keys("3\n")
-            self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the answer")
-        finally:
-            for path in slow:
-                del self.site.slow[path]
+        self.slow_program("monthname")
+        self.choose("monthname", wait=False)
+        self.keys("3\n")
+        self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the answer")
+
+    def test_what_the_program_writes_goes_above_a_line_being_typed(self):
+        # The weights' line half typed when the second prompt comes.
+        self.slow_program("weightedavg")
+        self.choose("weightedavg", wait=False)
+        self.keys("7 8 9\n1 2")
+        self.expect_output("Informe as 3 notas \nInforme os 3 pesos \n", "the second prompt")
+        # The line handed over before the program came, as a console shows
+        # it, then the prompts, and the half-typed line below them.
+        self.assertEqual(self.screen().split("\n"), ["7 8 9", "Informe as 3 notas",
+                                                     "Informe os 3 pesos", "1 2"])
+        self.keys(" 3\n")
+        self.expect_output("Informe as 3 notas \nInforme os 3 pesos \nA media ponderada eh 8.33\n"
+                           + PAUSE, "the result")
+
+    def test_what_was_typed_before_the_pause_leaves_the_screen(self):
+        self.slow_program("weekday")
+        self.choose("weekday", wait=False)
+        self.keys("15/3/2008\nabc")
+        self.expect_output("informe o dia, mes e ano \no dia da semana e sabado \n" + PAUSE, "the pause")
+        self.until(lambda: "abc" not in self.screen(), "the line typed before the pause is still shown")
+        self.assertEqual(self.js("document.getElementById('line').textContent"), "")
+        self.finish()
 
     def test_a_program_that_cannot_be_fetched_says_so_and_is_fetched_again(self):
-        self.site.missing.add("/programs/weekday.js")
+        missing = program_file("weekday", "wasm")
+        self.site.missing.add(missing)
         self.choose("weekday", wait=False)
         self.until(lambda: "Não foi possível" in self.status(), "no word of the failure")
-        self.site.missing.discard("/programs/weekday.js")
+        self.site.missing.discard(missing)
         self.js("document.getElementById('again').click()")
         self.until(lambda: self.js("exercicios.waiting()"), "weekday was not fetched again")
         # The network gone after the list came, and back.
@@ -541,6 +762,23 @@ class WebPage(unittest.TestCase):
         self.js("document.getElementById('again').click()")
         self.until(lambda: self.js("exercicios.waiting()"), "netpay was not fetched again")
 
+    def test_a_program_file_that_holds_no_program_says_it_could_not_load(self):
+        # A captive portal's page in place of the program, over http and
+        # opened as a file (where the page loads the script form).
+        portal = program_file("taxcalc", "wasm")
+        self.site.portal.add(portal)
+        try:
+            self.choose("taxcalc", wait=False)
+            self.until(lambda: "Não foi possível" in self.status(), "no word of the failure")
+        finally:
+            self.site.portal.discard(portal)
+        with tempfile.TemporaryDirectory() as copy:
+            shutil.copytree(OPTIONS.site, copy, dirs_exist_ok=True)
+            with open(os.path.join(copy, program_file("taxcalc", "js").lstrip("/")), "w") as f:
+                f.write("document.title = 'Wi-Fi';\n")
+            self.choose("taxcalc", url="file://" + os.path.join(copy, "index.html"), wait=False)
+            self.until(lambda: "Não foi possível" in self.status(), "no word of the failure")
+
     def test_the_page_works_from_a_host_that_sends_no_media_types(self):
         for media_types in ("none", "octet-stream"):
             with self.subTest(media_types=media_types):
@@ -549,7 +787,7 @@ class WebPage(unittest.TestCase):
                     self.choose("monthname", url=site.url)
                     self.keys("3\n")
                     self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the answer")
-                    self.assertTrue(self.js("getComputedStyle(document.getElementById('terminal'))"
+                    self.assertTrue(self.js("getComputedStyle(document.getElementById('console'))"
                                             ".backgroundColor === 'rgb(0, 0, 0)'"), "the style was not taken")
                 finally:
                     site.stop()
@@ -578,7 +816,7 @@ class WebPage(unittest.TestCase):
         self.until(lambda: self.js("document.activeElement.getAttribute('href')") == "#digitswap",
                    "the focus is not on the program just left")
 
-    def test_every_control_is_reached_by_tab_and_esc_then_tab_leaves_the_terminal(self):
+    def test_every_control_is_reached_by_tab_and_esc_then_tab_leaves_the_console(self):
         self.open()
         reached = []
         self.js("document.activeElement.blur()")
@@ -588,12 +826,346 @@ class WebPage(unittest.TestCase):
         self.assertEqual(reached, PROGRAMS)
         self.choose("monthname")
         self.keys(TAB)
-        self.assertTrue(self.js("document.activeElement.classList.contains('xterm-helper-textarea')"),
-                        "Tab left the terminal while the program reads")
+        self.assertTrue(self.in_console(), "Tab left the console while the program reads")
         self.browser.keys([ESCAPE, TAB])
-        self.assertFalse(self.js("document.activeElement.classList.contains('xterm-helper-textarea')"),
-                         "Esc and Tab did not leave the terminal")
+        self.assertFalse(self.in_console(), "Esc and Tab did not leave the console")
         self.assertIn("Esc", self.js("document.getElementById('keys').textContent"))
+
+
+class ProgramSource(PageTest):
+    """Each program's own source beside its console ("Ver o código"), as the
+    build compiled it, and the frame's header under it."""
+
+    def open_code(self):
+        self.browser.click("#show-code")
+        self.until(lambda: self.js("!document.getElementById('code').hidden && "
+                                   "document.querySelector('#code-main .line') !== null"), "no code shown")
+
+    def shown(self, block):
+        return self.js(f"[document.getElementById({json.dumps(block)}).getAttribute('aria-label'),"
+                       f" document.getElementById({json.dumps(block)}).textContent]")
+
+    def test_each_programs_source_is_shown_as_the_build_compiles_it(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                self.choose(name)
+                self.open_code()
+                self.assertTrue(self.in_console(), "opening the code took the focus from the console")
+                file, text = self.shown("code-main")
+                self.assertTrue(file.endswith(f"/{name}/{name}.cpp"), file)
+                with open(os.path.join(OPTIONS.sources, file), encoding="utf-8") as f:
+                    self.assertEqual(text, f.read(), "the code shown is not the file's")
+                self.browser.click("#show-code")  # closed again, for the next program
+        self.open_code()
+        self.browser.click("#show-frame")
+        file, text = self.shown("code-frame")
+        with open(os.path.join(OPTIONS.sources, "frame", "console.h"), encoding="utf-8") as f:
+            self.assertEqual((file, text), ("frame/console.h", f.read()))
+
+    def test_the_code_changes_nothing_of_the_program_and_fits_a_phone(self):
+        self.browser.set_viewport(320, 700)
+        try:
+            self.choose("weightedavg")
+            self.keys("7 8 9\n")
+            self.expect_output("Informe as 3 notas \nInforme os 3 pesos \n", "the second prompt")
+            self.open_code()
+            self.browser.click("#show-frame")
+            self.assertTrue(self.in_console(), "the code took the focus from the console")
+            self.assertTrue(self.running() and self.js("exercicios.waiting()"), "the program did not wait on")
+            width = self.js("[document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+            self.assertLessEqual(width[0], width[1], "the page scrolls sideways")
+            self.keys("1 2 3\n")
+            self.expect_output("Informe as 3 notas \nInforme os 3 pesos \nA media ponderada eh 8.33\n"
+                               + PAUSE, "the result")
+            self.browser.click("#show-code")
+            self.assertTrue(self.running(), "closing the code ended the pause")
+            self.finish()
+        finally:
+            self.browser.set_viewport(1000, 900)
+
+    def test_the_sources_weigh_their_files_and_little_more(self):
+        with open(os.path.join(OPTIONS.site, "sources.js"), encoding="utf-8") as f:
+            sources = json.loads(f.read().removeprefix("exercicios.sources(").rstrip().removesuffix(");"))
+        files = sum(os.path.getsize(os.path.join(OPTIONS.sources, s["file"])) for s in sources.values())
+        size = os.path.getsize(os.path.join(OPTIONS.site, "sources.js"))
+        self.assertLessEqual(size, files + 300 * len(sources), f"{size} bytes for {files} of sources")
+
+
+class PhoneKeyboard(PageTest):
+    """A phone's keyboard, as Chromium's DevTools protocol sends it under
+    mobile emulation: what the page hands the program is what the field
+    held at Enter."""
+
+    def setUp(self):
+        self.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": 412, "height": 839, "deviceScaleFactor": 2.625, "mobile": True})
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.addCleanup(self.browser.cdp, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.addCleanup(self.browser.cdp, "Emulation.clearDeviceMetricsOverride")
+
+    def key(self, kind, code, key, text=None):
+        params = {"type": kind, "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": key}
+        if text is not None:
+            params["text"] = text
+        self.browser.cdp("Input.dispatchKeyEvent", params)
+
+    def key_229(self):
+        """A key as an Android keyboard sends it: keyCode 229, no text."""
+        self.key("rawKeyDown", 229, "Unidentified")
+        self.key("keyUp", 229, "Unidentified")
+
+    def enter(self):
+        self.key("keyDown", 13, "Enter", "\r")
+        self.key("keyUp", 13, "Enter")
+
+    def insert(self, text):
+        self.browser.cdp("Input.insertText", {"text": text})
+
+    def compose(self, text):
+        self.browser.cdp("Input.imeSetComposition", {"text": text, "selectionStart": len(text),
+                                                      "selectionEnd": len(text)})
+
+    def replace_word(self, old, new):
+        """Autocorrection: the word just typed selected and replaced."""
+        self.js("(() => { const line = document.getElementById('line');"
+                f" const at = line.value.lastIndexOf({json.dumps(old)});"
+                f" line.setSelectionRange(at, at + {len(old)}); }})()")
+        self.insert(new)
+
+    def run_row(self, name, typing, printed, wait=True):
+        """Chooses the program, types as `typing` does, and checks the
+        output against the Linux build's for the same line."""
+        prompts = dialogue.parse(os.path.join(OPTIONS.cases, f"{name}.txt"))[0]
+        self.choose(name)
+        self.focus_console()
+        typing()
+        self.expect_output("".join(prompts) + printed + PAUSE, "the answer")
+
+    def test_a_phones_keyboard_types_exactly(self):
+        def slowly_229(text):
+            for ch in text:
+                self.key_229()
+                time.sleep(0.01)
+                self.insert(ch)
+
+        rows = [
+            ("the last digit and Enter at once", "digitswap",
+             lambda: (self.insert("4"), self.insert("5"), self.enter()), "54\n"),
+            ("keys of keyCode 229, their text a moment later", "weekday",
+             lambda: (slowly_229("15/3/2008"), self.enter()), "o dia da semana e sabado \n"),
+            ("text with no key event", "weekday",
+             lambda: (self.insert("15/3/2008"), self.enter()), "o dia da semana e sabado \n"),
+            ("a word replaced by autocorrection", "digitswap",
+             lambda: (self.insert("44"), self.replace_word("44", "45"), self.enter()), "54\n"),
+            ("a number replaced by autocorrection", "monthname",
+             lambda: (self.insert("5"), self.replace_word("5", "3"), self.enter()), "Marco \n"),
+            ("a composition updated and committed", "weekday",
+             lambda: (self.compose("1"), self.compose("15"), self.compose("15/3"),
+                      self.compose("15/3/2008"), self.insert("15/3/2008"), self.enter()),
+             "o dia da semana e sabado \n"),
+            ("a composition cancelled", "monthname",
+             lambda: (self.compose("9"), self.compose(""), self.insert("3"), self.enter()), "Marco \n"),
+            ("a composition with Backspace in it", "digitswap",
+             lambda: (self.compose("455"), self.compose("45"), self.insert("45"), self.enter()), "54\n"),
+        ]
+        for what, name, typing, printed in rows:
+            with self.subTest(what):
+                self.run_row(name, typing, printed)
+        with self.subTest("raisepct, each number ended at once"):
+            self.run_row("raisepct", lambda: (self.insert("1000"), self.enter(), self.insert("10"),
+                                              self.enter()),
+                         "O valor do aumento eh  100.00\nO novo salario eh 1100.00\n")
+
+    def test_at_the_pause_a_tap_enter_or_text_of_a_phone_ends_it(self):
+        for how in ("tap", "enter", "text", "key 229"):
+            with self.subTest(how=how):
+                self.choose("monthname")
+                self.focus_console()
+                self.insert("3")
+                self.enter()
+                self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
+                if how == "tap":
+                    box = self.js("(() => { const r = document.getElementById('console')"
+                                  ".getBoundingClientRect(); return [r.x + 20, r.y + 20]; })()")
+                    point = [{"x": box[0], "y": box[1]}]
+                    self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+                    self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+                elif how == "enter":
+                    self.enter()
+                elif how == "text":
+                    self.insert("x")
+                else:
+                    self.key_229()
+                    self.insert("x")
+                self.until(lambda: not self.running(), f"a {how} did not end the pause")
+                self.assertEqual(self.output(), "informe um numero de um mes qualquer \nMarco \n"
+                                 + PAUSE + "\n")
+                self.assertNotIn("x", self.screen())
+
+
+class Accessibility(PageTest):
+    """What a screen reader finds, from Chromium's accessibility tree: the
+    line to type in is named in Portuguese, and what the program wrote is
+    in the tree once; and no violation that axe-core finds, in every state
+    of the page."""
+
+    def test_the_line_is_named_in_portuguese_and_the_output_is_there_once(self):
+        self.choose("weekday")
+        self.keys("15/3/2008\n")
+        self.expect_output("informe o dia, mes e ano \no dia da semana e sabado \n" + PAUSE, "the pause")
+        tree = self.browser.cdp("Accessibility.getFullAXTree")["nodes"]
+        named = [(n.get("role", {}).get("value"), n.get("name", {}).get("value")) for n in tree
+                 if not n.get("ignored")]
+        self.assertIn(("textbox", "Linha a digitar"), named)
+        self.assertIn(("log", "Console do programa"), named)
+        text = [n.get("name", {}).get("value", "") for n in tree if not n.get("ignored")
+                and n.get("role", {}).get("value") in ("StaticText", "text")]
+        self.assertEqual(sum("o dia da semana e sabado" in t for t in text), 1, text)
+        self.assertFalse([n for n in tree if not n.get("ignored")
+                          and n.get("role", {}).get("value") == "listitem"
+                          and not n.get("name", {}).get("value") and not n.get("childIds")],
+                         "an empty list item")
+
+    def violations(self):
+        if not self.js("!!window.axe"):
+            with open(OPTIONS.axe, encoding="utf-8") as f:
+                self.js(f"(() => {{ {f.read()}\n}})(), true")
+        return self.js("axe.run(document, {resultTypes: ['violations']}).then((r) => r.violations"
+                       ".map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`))")
+
+    def test_axe_core_finds_no_violation(self):
+        def at_360():
+            self.browser.set_viewport(360, 740)
+            self.choose("sumfour")
+
+        def code_open():
+            self.choose("gradeavg")
+            self.browser.click("#show-code")
+            self.until(lambda: self.js("!!document.querySelector('#code-main .line')"), "no code")
+            self.browser.click("#show-frame")
+
+        states = [
+            ("the list", lambda: self.open()),
+            ("a program running", lambda: self.choose("weekday")),
+            ("the pause", lambda: (self.keys("15/3/2008\n"),
+                                   self.until(lambda: self.output().endswith(PAUSE), "no pause"))),
+            ("the end", self.finish),
+            ("a phone's width", at_360),
+            ("the code open", code_open),
+        ]
+        try:
+            for state, reach in states:
+                with self.subTest(state):
+                    reach()
+                    self.assertEqual(self.violations(), [])
+        finally:
+            self.browser.set_viewport(1000, 900)
+
+
+class Offline(PageTest):
+    """The site served with its service worker: once visited, the list and
+    every program work with the network gone, after a reload and in a new
+    tab, and a new version replaces the old one whole."""
+
+    site_options = {"offline": True}
+
+    def wait_for_the_worker(self):
+        self.until(lambda: self.js("!!navigator.serviceWorker.controller"),
+                   "no service worker took the page", seconds=60)
+
+    def test_once_visited_every_program_works_with_the_network_gone(self):
+        self.choose("digitswap")
+        self.keys("45\n")
+        self.finish()
+        self.wait_for_the_worker()
+        self.site.stop()
+        try:
+            for how in ("reload", "new tab"):
+                with self.subTest(how=how):
+                    if how == "new tab":
+                        self.browser.new_tab()
+                    for name, typed, printed in (("netpay", "1000\n", "Valor da gratificacao"),
+                                                 ("fixedraise", "1000\n", "1250.00")):
+                        self.choose(name, url=self.site.url)
+                        self.keys(typed)
+                        self.until(lambda: printed in self.output(), f"{name} did not run offline")
+                        self.finish()
+        finally:
+            self.site.start()
+
+    def test_a_new_version_replaces_the_old_one_whole(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = os.path.join(work, "site")
+            shutil.copytree(OPTIONS.site, folder)
+            site = Site(folder, offline=True)
+            try:
+                self.choose("monthname", url=site.url)
+                self.keys("3\n")
+                self.finish()
+                self.wait_for_the_worker()
+                old = self.js("exercicios.version")
+                new_version(folder, "monthname")
+                self.open(site.url)  # the new page, its worker installed meanwhile
+                self.until(lambda: self.js("exercicios.version") != old, "the new page did not come")
+                self.until(lambda: self.js("caches.keys().then((k) => k.join(' '))") ==
+                           f"exercicios-{self.js('exercicios.version')}",
+                           "the old version's files are kept")
+                site.stop()
+                self.choose("monthname", url=site.url)
+                self.assertEqual(self.js("exercicios.version"), self.js("exercicios.version"))
+                self.keys("12\n")
+                self.expect_output("informe um numero de um mes qualquer \nDezembro \n" + PAUSE,
+                                   "the new version's program offline")
+            finally:
+                site.stop()
+
+    def test_the_manifest_makes_it_installable(self):
+        self.open()
+        self.wait_for_the_worker()
+        self.until(lambda: self.js("!!document.querySelector('link[rel=manifest]')"), "no manifest")
+        manifest = self.js("fetch('manifest.webmanifest').then((r) => r.json())")
+        self.assertEqual((manifest["name"], manifest["lang"], manifest["display"]),
+                         ("Exercícios de lógica", "pt-BR", "standalone"))
+        self.assertTrue(self.js("fetch('icon.svg').then((r) => r.ok)"), "no icon")
+        if isinstance(self.browser, Chromium):
+            errors = self.browser.cdp("Page.getInstallabilityErrors")["installabilityErrors"]
+            self.assertEqual(errors, [], "Chromium would not install the site")
+
+
+def new_version(folder, name):
+    """Makes the site in folder another version of itself: the program's
+    file named afresh, and the page and the service worker saying so."""
+    old = os.path.basename(glob.glob(os.path.join(folder, "programs", f"{name}-*.wasm"))[0])[:-5]
+    new = f"{name}-{'f' * (len(old) - len(name) - 1)}"
+    for kind in ("wasm", "js"):
+        os.rename(os.path.join(folder, "programs", f"{old}.{kind}"),
+                  os.path.join(folder, "programs", f"{new}.{kind}"))
+    for page in ("index.html", "sw.js"):
+        path = os.path.join(folder, page)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new).replace('"version":"', '"version":"new-')
+                    .replace("const version = '", "const version = 'new-"))
+
+
+def axe_core(locked, cache):
+    """axe-core's script, installed by npm into cache as locked pins it
+    (once: again only when the lock changes)."""
+    npm = shutil.which("npm")
+    if not npm:
+        raise FileNotFoundError("npm, which installs axe-core, is not installed (Debian's npm)")
+    script = os.path.join(cache, "node_modules", "axe-core", "axe.min.js")
+    lock = os.path.join(locked, "package-lock.json")
+    kept = os.path.join(cache, "package-lock.json")
+    if not (os.path.exists(script) and os.path.exists(kept)
+            and open(kept, "rb").read() == open(lock, "rb").read()):
+        os.makedirs(cache, exist_ok=True)
+        for name in ("package.json", "package-lock.json"):
+            shutil.copy(os.path.join(locked, name), cache)
+        subprocess.run([npm, "ci", "--prefix", cache, "--ignore-scripts", "--no-audit", "--no-fund"],
+                       check=True, stdout=subprocess.DEVNULL)
+    return script
 
 
 def words_shown(prompts, row):
@@ -616,6 +1188,13 @@ def typing_rows(path, count=3):
     return prompts, rows[:count]
 
 
+# What each browser runs: the phone's keyboard needs Chromium's DevTools
+# protocol; the service worker runs in Chromium and Firefox. With --axe,
+# only the accessibility of the page, in Chromium.
+TESTS = {"chromium": [WebPage, ProgramSource, PhoneKeyboard, Offline],
+         "firefox": [WebPage, ProgramSource, Offline], "webkit": [WebPage, ProgramSource]}
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -625,7 +1204,11 @@ def main():
     where.add_argument("--package", help="the CPackConfig.cmake that makes the site's .zip")
     parser.add_argument("--cpack", default="cpack")
     parser.add_argument("--cases", required=True)
+    parser.add_argument("--sources", required=True, help="the source tree, whose files the page shows")
     parser.add_argument("--screenshot")
+    parser.add_argument("--axe", help="the folder whose package-lock.json pins axe-core: run only the "
+                        "accessibility tests, with axe-core installed from there by npm")
+    parser.add_argument("--axe-cache", help="where npm installs axe-core, once")
     dialogue.Platform.add_options(parser)  # taken, and of no matter here
     OPTIONS = parser.parse_args()
     browser = BROWSERS[OPTIONS.browser]
@@ -633,9 +1216,17 @@ def main():
     if missing:
         print(f"skipped: {missing}")
         return dialogue.SKIPPED
-    tests = type(f"InA{OPTIONS.browser.capitalize()}Page", (WebPage,), {"Browser": browser})
+    kinds = [Accessibility] if OPTIONS.axe else TESTS[OPTIONS.browser]
+    if OPTIONS.axe:
+        try:
+            OPTIONS.axe = axe_core(OPTIONS.axe, OPTIONS.axe_cache)
+        except FileNotFoundError as e:
+            print(f"skipped: {e}")
+            return dialogue.SKIPPED
+    tests = [type(f"{kind.__name__}In{OPTIONS.browser.capitalize()}", (kind,), {"Browser": browser})
+             for kind in kinds]
     if not OPTIONS.package:
-        return dialogue.unittest_main([tests])
+        return dialogue.unittest_main(tests)
     with tempfile.TemporaryDirectory() as scratch:
         made = subprocess.run([OPTIONS.cpack, "--config", OPTIONS.package, "-B", scratch],
                               capture_output=True, text=True)
@@ -651,7 +1242,7 @@ def main():
             print(f"the .zip holds {pages}, wanted one index.html in a folder of its own")
             return 1
         OPTIONS.site = os.path.dirname(pages[0])
-        return dialogue.unittest_main([tests])
+        return dialogue.unittest_main(tests)
 
 
 if __name__ == "__main__":
