@@ -24,7 +24,9 @@ way (another processor to emulate). The package must hold:
     given: a native build; else the newest glibc version the programs
     ask for, read off them with --objdump),
     and nothing lintian warns of (--lintian), nor any lack of Debian's
-    hardening even at lintian's pedantic and informational levels;
+    default hardening even at lintian's pedantic and informational levels,
+    and each hardening flag it was built with in its programs
+    (--hardening);
   - plain modes, whoever made it: folders and programs 0755, everything
     else 0644, so that every user may read what it holds;
   - in an archive for Linux, programs linked statically;
@@ -200,6 +202,61 @@ def depends_faults(package, programs, shlibdeps, objdump):
     return [f"Depends: {depends!r}, but dpkg-shlibdeps says {said.stdout!r} {said.stderr!r}"]
 
 
+def debian_hardening(target):
+    """The flags of Debian's default hardening for the target (native, or a
+    cross toolchain's triple), as dpkg-buildflags gives them."""
+    command = ["env", "DEB_BUILD_MAINT_OPTIONS=", "dpkg-buildflags", "--get"]
+    if target != "native":
+        command = ["dpkg-architecture", f"-t{target}", "-c"] + command
+    flags = []
+    for kind in ("CPPFLAGS", "CXXFLAGS", "LDFLAGS"):
+        given = subprocess.run(command + [kind], capture_output=True, text=True, check=True).stdout
+        flags += [f for f in given.split() if re.match(
+            r"-(fstack-protector|D_FORTIFY_SOURCE|Wl,-z,(relro|now))", f) and f not in flags]
+    return flags
+
+
+def hardening_faults(programs, flags, objdump):
+    """What of the hardening flags the programs were built with is not in
+    them, as their own bytes say (as Debian's hardening-check reads them):
+    the stack protector calls __stack_chk_fail, fortified calls are the C
+    library's __*_chk functions, relro is a GNU_RELRO segment, bind-now a
+    BIND_NOW flag; and every program is position-independent (PIE, the
+    compilers' default). The format checks are the compiler's own, at
+    build time, and leave nothing to look for."""
+    faults = []
+    for program in programs:
+        name = os.path.basename(program)
+        symbols = subprocess.run([objdump, "-T", program], capture_output=True, text=True,
+                                 check=True).stdout
+        headers = subprocess.run([objdump, "-p", program], capture_output=True, text=True,
+                                 check=True).stdout
+        called = set(re.findall(r"\*UND\*\s+\S+\s+(?:\S+\s+)?(\S+)$", symbols, re.MULTILINE))
+        wanted = {"PIE": dynamic_flag(headers, "FLAGS_1", "PIE", 0x08000000)}
+        for flag in flags:
+            if flag.startswith("-fstack-protector"):
+                wanted[flag] = "__stack_chk_fail" in called
+            elif flag.startswith("-D_FORTIFY_SOURCE"):
+                wanted[flag] = any(re.fullmatch(r"__\w+_chk", s) for s in called)
+            elif flag == "-Wl,-z,relro":
+                wanted[flag] = "RELRO" in headers
+            elif flag == "-Wl,-z,now":
+                wanted[flag] = (dynamic_flag(headers, "FLAGS", "BIND_NOW", 0x8)
+                                or dynamic_flag(headers, "FLAGS_1", "NOW", 0x1))
+        faults += [f"bin/{name} shows no sign of {flag}" for flag, there in wanted.items() if not there]
+    return faults
+
+
+def dynamic_flag(headers, entry, name, bit):
+    """Whether the dynamic section's entry (FLAGS, FLAGS_1) has the flag,
+    which objdump -p writes by name or, in the entry's number, as a bit."""
+    found = re.search(rf"^\s*{entry}\s+(.*)$", headers, re.MULTILINE)
+    if not found:
+        return False
+    value = found.group(1).strip()
+    return bool(int(value, 16) & bit) if re.fullmatch(r"0x[0-9a-fA-F]+", value) else name in value.split()
+
+
 def mode_faults(package, generator, unpacked):
     """Modes that are not plain: a folder or program not 0755, another file
     not 0644. A .deb's members are read from the package itself, as dpkg
@@ -240,11 +297,13 @@ def main():
     parser.add_argument("--run-also", help="another command to run the program with")
     parser.add_argument("--lintian", help="lintian, to check the .deb with: no error, no warning")
     parser.add_argument("--shlibdeps", help="dpkg-shlibdeps, to say what the .deb must depend on")
-    parser.add_argument("--hardened", action="store_true",
-                        help="the programs are built with Debian's hardening: lintian must "
-                        "find none of it missing")
-    parser.add_argument("--objdump", help="the target's objdump, to read the glibc versions off "
-                        "the programs where there is no dpkg-shlibdeps for them")
+    parser.add_argument("--hardening", metavar="TRIPLE", help="the .deb's programs are built with "
+                        "Debian's default hardening for the target (native, or the cross toolchain's "
+                        "triple): each flag of it that dpkg-buildflags gives is looked for in the "
+                        "programs, and lintian must find none of it missing")
+    parser.add_argument("--objdump", help="the target's objdump, to read the programs: the glibc "
+                        "versions they ask for where there is no dpkg-shlibdeps for them, and "
+                        "their hardening")
     parser.add_argument("cases")
     parser.add_argument("emulator", nargs="*")
     dialogue.Platform.add_options(parser)
@@ -280,17 +339,24 @@ def main():
         faults += contents_faults(options.generator, top, windows, options.third_party)
         faults += mode_faults(package, options.generator, unpacked)
         if options.generator == "DEB":
-            faults += depends_faults(package, [os.path.join(top, "bin", p) for p in PROGRAMS],
-                                     options.shlibdeps, options.objdump)
+            programs = [os.path.join(top, "bin", p) for p in PROGRAMS]
+            faults += depends_faults(package, programs, options.shlibdeps,
+                                     None if options.shlibdeps else options.objdump)
+            if options.hardening:
+                flags = debian_hardening(options.hardening)
+                print(f"Debian's default hardening: {' '.join(flags)}")
+                faults += hardening_faults(programs, flags, options.objdump)
         if options.lintian:
             said = subprocess.run([options.lintian, "--fail-on", "error,warning", "--pedantic",
                                    "--display-info", package], capture_output=True, text=True)
             print(f"lintian: {said.stdout.strip() or 'nothing to say'}")
             if said.returncode != 0:
                 faults.append(f"lintian: {said.stdout}{said.stderr}")
-            if options.hardened:
+            # Bind-now is not of Debian's default hardening: its informational
+            # tag is expected.
+            if options.hardening:
                 faults += [f"lintian: {line}" for line in said.stdout.splitlines()
-                           if ": hardening-" in line]
+                           if ": hardening-" in line and "hardening-no-bindnow" not in line]
         found = os.path.join(top, "bin", program + (".exe" if windows else ""))
         runs = [options.emulator] + ([shlex.split(options.run_also)] if options.run_also else [])
         for run in runs:
