@@ -21,15 +21,23 @@
 
 namespace console {
 
-// Named in a format check that fails: neither is constexpr (nor defined),
-// so the compiler stops where one is reached and names it in its message.
+// Named in a format check that fails: none is constexpr (nor defined), so
+// the compiler stops where one is reached and names it in its message.
 void format_conversion_does_not_match_its_variable();
 void format_has_fewer_conversions_than_variables();
+void read_format_takes_plain_d_and_f_only();
+
+// What a format is for: a read (scanf's formats, as the frame reads them)
+// or a print (printf's).
+enum class format_use { read, print };
 
 // A scanf or printf format whose conversions are checked at compile time
-// against the variables given with it: %d takes an int, %f (with any width
-// and precision, as in %7.2f) takes a float.
-template <class... V>
+// against the variables given with it: %d takes an int, %f a float. A
+// print's conversion may carry a width and a precision (%7.2f); a read's
+// is %d or %f alone, since the reader knows no width, no flag and no other
+// conversion (reading.cpp), and reading one would take what it was not
+// meant to.
+template <format_use use, class... V>
 struct checked_format {
     const char *text;
 
@@ -42,6 +50,8 @@ struct checked_format {
             if (*p != '%')
                 continue;
             ++p;
+            if (use == format_use::read && *p != 'd' && *p != 'f')
+                read_format_takes_plain_d_and_f_only();
             while ((*p >= '0' && *p <= '9') || *p == '.')
                 ++p;
             if (wanted[n] == '\0' || *p != wanted[n])
@@ -62,6 +72,11 @@ private:
     }
 };
 
+template <class... V>
+using read_format = checked_format<format_use::read, std::type_identity_t<V>...>;
+template <class... A>
+using print_format = checked_format<format_use::print, std::type_identity_t<A>...>;
+
 // Writes a constant text (a prompt or a message) and puts it on the
 // console at once, even without a line end and when stdout is a pipe.
 void say(const char *text);
@@ -78,7 +93,7 @@ void read_into(const char *format, void *const *targets);
 // next read. A whole number beyond 32 bits reads as the nearest end of the
 // range, on every C library.
 template <class... V>
-void read(checked_format<std::type_identity_t<V>...> format, V &...vars)
+void read(read_format<V...> format, V &...vars)
 {
     ((vars = V{}), ...);
     void *const targets[] = {&vars...};
@@ -93,7 +108,7 @@ double shown(float v);
 
 // Writes one result line with its conversions.
 template <class... A>
-void print(checked_format<std::type_identity_t<A>...> format, A... args)
+void print(print_format<A...> format, A... args)
 {
     std::printf(format.text, shown(args)...);
 }
