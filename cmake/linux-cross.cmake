@@ -1,6 +1,7 @@
 # Cross-compiles the programs for another Linux processor with Debian's
 # cross toolchain for it, and runs them (and their tests) under qemu's
-# user-mode emulator. The preset names the two things that differ:
+# user-mode emulator. The preset names what differs from one processor to
+# the next:
 #
 #   CROSS_TRIPLE      the toolchain's triple, e.g. aarch64-linux-gnu
 #   CROSS_PROCESSOR   the processor, e.g. aarch64

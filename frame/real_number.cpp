@@ -188,9 +188,10 @@ float real_number::decimal_value() const
         --e;
         ++digits;
     }
-    if (digits - 1 + e > 39) // 10^39 and more
+    // The value lies in [10^(digits - 1 + e), 10^(digits + e)).
+    if (digits - 1 + e > 39) // 10^40 and more: far beyond float's range
         return infinity(negative_);
-    if (digits + e < -46) // below 10^-46, less than half the least subnormal
+    if (digits + e < -46) // below 10^-47: far below half the least subnormal
         return signed_zero(negative_);
 
     std::int64_t exp2;
