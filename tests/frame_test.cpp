@@ -302,6 +302,12 @@ TEST(Read, ARealNumberOfAnyLengthIsTakenWholeAndRoundedOnce)
     EXPECT_EQ(read(typed, ""), 16777218.0f);
     EXPECT_EQ(bits(read("0x10000010000000000100", "")), 0x65800001u);
     EXPECT_EQ(bits(read("0x10000010000000000000", "")), 0x65800000u);
+    // A whole number beyond 62 bits keeps all the bits it drops, not the
+    // last one only: 2^64 + 2^40 is halfway between two floats, and 2 or 4
+    // more (dropped above the lowest place) is beyond halfway.
+    EXPECT_EQ(bits(read("18446745173221179392", "")), 0x5F800000u);
+    EXPECT_EQ(bits(read("18446745173221179394", "")), 0x5F800001u);
+    EXPECT_EQ(bits(read("18446745173221179396", "")), 0x5F800001u);
 }
 
 // An exponent is worth what it says, however many digits it has: past 2^31
