@@ -43,10 +43,10 @@ set(answer_pt "O programa responde com")
 set(answer_en "The program answers with")
 set(reading_pt "Os números decimais usam o ponto (7.5); uma vírgula encerra o número, e 1500,50 é lido como 1500. Um número que não pôde ser lido vale 0.")
 set(reading_en "Decimal numbers use the full stop (7.5); a comma ends a number, so 1500,50 reads as 1500. A number that could not be read is 0.")
-set(pause_pt "Por fim escreve \\(lqPressione qualquer tecla para continuar . . .\\(rq e espera uma tecla, sem Enter, antes de terminar. Se a entrada não é o terminal do programa (um arquivo, um pipe), não espera.")
-set(pause_en "At the end it writes \\(lqPressione qualquer tecla para continuar . . .\\(rq (press any key to go on) and waits for one key, without Enter, before it ends. Where its input is not its own terminal (a file, a pipe), it does not wait.")
-set(status_pt "Sempre 0, seja qual for a entrada.")
-set(status_en "Always 0, whatever the input.")
+set(pause_pt "Por fim escreve \\(lqPressione qualquer tecla para continuar . . .\\(rq e espera uma tecla, sem Enter, antes de terminar; uma tecla apertada logo depois do resultado, antes que ele pudesse ser lido, não conta. Se a entrada não é o terminal do programa (um arquivo, um pipe), não espera.")
+set(pause_en "At the end it writes \\(lqPressione qualquer tecla para continuar . . .\\(rq (press any key to go on) and waits for one key, without Enter, before it ends; a key pressed right after the result, before it could be read, does not count. Where its input is not its own terminal (a file, a pipe), it does not wait.")
+set(status_pt "0, seja qual for a entrada. A tecla de interrupção (Ctrl+C) durante uma leitura ou a pausa encerra o programa pelo sinal SIGINT, como encerra qualquer programa: o shell mostra o status 130.")
+set(status_en "0, whatever the input. The interrupt key (Ctrl+C) at a read or at the pause ends the program by SIGINT, as it ends any program: the shell shows status 130.")
 
 # ---- Text as roff --------------------------------------------------------
 
@@ -65,6 +65,9 @@ function(roff out text)
         string(REPLACE "${letter}" "\\[${glyph}]" text "${text}")
     endforeach()
     string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+    # The pause's words are shown as the program writes them: its dots
+    # neither broken apart nor stretched by justification.
+    string(REPLACE "continuar . . ." "continuar\\ .\\ .\\ ." text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -152,7 +155,12 @@ roff(what "${${NAME}_what_${LANGUAGE}}")
 roff(what_typed "${${NAME}_typed_${LANGUAGE}}")
 roff(what_answered "${${NAME}_answer_${LANGUAGE}}")
 
+# Left-aligned, with no word broken at a line's end: groff knows no
+# Portuguese hyphenation (it broke "sem-ana" by English rules), and a
+# program's name must stay whole.
 set(page ".TH ${upper} 1 ${DATE} \"exercicios ${VERSION}\" \"${title}\"
+.ad l
+.nh
 .SH ${name}
 ${NAME} \\- ${what}
 .SH ${synopsis}
