@@ -271,6 +271,16 @@ addEventListener('load', () => setTimeout(offline, current ? 3000 : 500));
 
 // ---- For the page's tests -----------------------------------------------
 
+// The width of one column of the console's monospace text.
+function cellWidth(box) {
+  const probe = document.createElement('span');
+  probe.textContent = '0'.repeat(10);
+  box.append(probe);
+  const width = probe.getBoundingClientRect().width / 10;
+  probe.remove();
+  return width;
+}
+
 // The console's rows as shown: each character where the browser put it,
 // at the column its place gives, a Tab as the spaces it takes. The line
 // being typed is measured on a copy of it, laid out alike, since a text
@@ -289,14 +299,11 @@ function rowsShown() {
   copy.style.left = `${line.offsetLeft}px`;
   copy.style.top = `${line.offsetTop}px`;
   copy.textContent = line.value;
-  const probe = document.createElement('span');
-  probe.textContent = '0'.repeat(10);
-  box.append(copy, probe);
-  const cell = probe.getBoundingClientRect().width / 10;
+  box.append(copy);
+  const cell = cellWidth(box);
   const height = parseFloat(getComputedStyle(box).lineHeight);
   const left = box.getBoundingClientRect().left + parseFloat(getComputedStyle(box).paddingLeft);
   const top = box.getBoundingClientRect().top + parseFloat(getComputedStyle(box).paddingTop);
-  probe.remove();
   const rows = [];
   const range = document.createRange();
   for (const part of [byId('screen'), copy]) {
@@ -333,13 +340,8 @@ Object.assign(exercicios, {
   columns: () => {
     const box = byId('console');
     const style = getComputedStyle(box);
-    const probe = document.createElement('span');
-    probe.textContent = '0'.repeat(10);
-    box.append(probe);
-    const cell = probe.getBoundingClientRect().width / 10;
-    probe.remove();
     const width = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    return Math.floor(width / cell + 0.01);
+    return Math.floor(width / cellWidth(box) + 0.01);
   },
   output: () => new TextDecoder().decode(new Uint8Array(output)),
   running: () => running,
