@@ -26,6 +26,9 @@ namespace {
 // interrupt, quit and suspend. read() returns each key as it comes; while
 // the keyboard is to be quiet, what comes within quiet_ms, or nothing once
 // quiet_ms has passed without a byte (VTIME counts tenths of a second).
+// What was typed before is dropped first, then the modes set: a key typed
+// once the modes are set, the moment a terminal (or a person watching it)
+// can tell the pause waits, is never dropped with it.
 void set_single_keys(bool drop_typed)
 {
     termios &one_key = held.single_keys;
@@ -34,9 +37,9 @@ void set_single_keys(bool drop_typed)
     one_key.c_iflag &= ~tcflag_t(IXON);
     one_key.c_cc[VMIN] = held.quiet ? 0 : 1;
     one_key.c_cc[VTIME] = held.quiet ? quiet_ms / 100 : 0;
-    tcsetattr(tty, TCSANOW, &one_key);
     if (drop_typed)
         tcflush(tty, TCIFLUSH);
+    tcsetattr(tty, TCSANOW, &one_key);
 }
 
 void write_text(const char *text)

@@ -2,7 +2,7 @@
 // command processor's own "pause" (quiet_keyboard.h has why). Where stdin
 // is a console, what was typed is dropped, the keyboard waited on until no
 // key has come for quiet_ms (at most quiet_longest_ms), and what came
-// dropped again; "pause" then waits for a key pressed after that. Where
+// dropped as it came; "pause" then waits for a key pressed after that. Where
 // stdin is a file or a pipe, nothing is done: what it holds is no typing.
 #include "terminal.h"
 
@@ -31,7 +31,8 @@ void wait_for_quiet_keyboard()
             break;
         FlushConsoleInputBuffer(in);
     }
-    FlushConsoleInputBuffer(in);
+    // Nothing is dropped after the loop: it ends once quiet, or right after
+    // a drop, and a key pressed after that is the one "pause" waits for.
 }
 
 } // namespace console::terminal
