@@ -231,7 +231,9 @@ def hardening_faults(programs, flags, objdump):
                                  check=True).stdout
         headers = subprocess.run([objdump, "-p", program], capture_output=True, text=True,
                                  check=True).stdout
-        called = set(re.findall(r"\*UND\*\s+\S+\s+(?:\S+\s+)?(\S+)$", symbols, re.MULTILINE))
+        # The name ends each line of an undefined symbol; between it and the
+        # size come its version, and on POWER its local entry point (0x60).
+        called = {line.split()[-1] for line in symbols.splitlines() if "*UND*" in line}
         wanted = {"PIE": dynamic_flag(headers, "FLAGS_1", "PIE", 0x08000000)}
         for flag in flags:
             if flag.startswith("-fstack-protector"):
