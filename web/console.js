@@ -41,6 +41,10 @@ export class Console {
     this.encoder = new TextEncoder();
     this.accepting = false;
     this.afterEscape = false;
+    this.ready = [];
+    this.ended = false;
+    this.keyWanted = false;
+    this.wake = null; // no read waits until a program is chosen and reads
     line.addEventListener('keydown', (event) => this.keyDown(event));
     line.addEventListener('beforeinput', (event) => this.beforeInput(event));
     line.addEventListener('input', () => this.changed());
