@@ -90,6 +90,15 @@ def put_on_clipboard_by_script(browser, text, test):
     test.assertEqual(written, "written", "the clipboard could not be written")
 
 
+def not_installed(programs):
+    """Why a browser cannot run here: the first of the (program, Debian
+    package) pairs whose program is not on the PATH; None when all are."""
+    for program, package in programs:
+        if not shutil.which(program):
+            return f"{program} is not installed (Debian's {package})"
+    return None
+
+
 class SeleniumBrowser:
     """What the page's tests ask of a browser driven through Selenium: open
     a page, evaluate an expression, press keys, size the viewport, take a
@@ -135,10 +144,7 @@ class Chromium(SeleniumBrowser):
     def missing():
         if webdriver is None:
             return "Selenium is not installed (Debian's python3-selenium)"
-        for program, package in (("chromium", "chromium"), ("chromedriver", "chromium-driver")):
-            if not shutil.which(program):
-                return f"{program} is not installed (Debian's {package})"
-        return None
+        return not_installed([("chromium", "chromium"), ("chromedriver", "chromium-driver")])
 
     def __init__(self):
         self.profile = tempfile.TemporaryDirectory()
@@ -216,10 +222,7 @@ class WebKit(SeleniumBrowser):
             return "Selenium is not installed (Debian's python3-selenium)"
         if not shutil.which("WebKitWebDriver") or not glob.glob(WebKit.BROWSER):
             return "WebKitGTK's driver is not installed (Debian's webkit2gtk-driver)"
-        for program, package in (("Xvfb", "xvfb"), ("xclip", "xclip")):
-            if not shutil.which(program):
-                return f"{program} is not installed (Debian's {package})"
-        return None
+        return not_installed([("Xvfb", "xvfb"), ("xclip", "xclip")])
 
     def __init__(self):
         self.display = Xvfb()
