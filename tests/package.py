@@ -167,12 +167,17 @@ def leiame_faults(text, generator, windows, third_party):
     return faults
 
 
+def dumped(objdump, option, program):
+    """What objdump says of a program: -T its dynamic symbols, -p its headers."""
+    return subprocess.run([objdump, option, program], capture_output=True, text=True,
+                          check=True).stdout
+
+
 def newest_glibc(programs, objdump):
     """The newest glibc symbol version the programs ask for, as (2, 34)."""
     versions = set()
     for program in programs:
-        dump = subprocess.run([objdump, "-T", program], capture_output=True, text=True,
-                              check=True).stdout
+        dump = dumped(objdump, "-T", program)
         versions |= {tuple(int(n) for n in v.split(".")) for v in re.findall(r"GLIBC_(\d+(?:\.\d+)+)", dump)}
     return max(versions) if versions else None
 
@@ -227,10 +232,8 @@ def hardening_faults(programs, flags, objdump):
     faults = []
     for program in programs:
         name = os.path.basename(program)
-        symbols = subprocess.run([objdump, "-T", program], capture_output=True, text=True,
-                                 check=True).stdout
-        headers = subprocess.run([objdump, "-p", program], capture_output=True, text=True,
-                                 check=True).stdout
+        symbols = dumped(objdump, "-T", program)
+        headers = dumped(objdump, "-p", program)
         # The name ends each line of an undefined symbol; between it and the
         # size come its version, and on POWER its local entry point (0x60).
         called = {line.split()[-1] for line in symbols.splitlines() if "*UND*" in line}
