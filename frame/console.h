@@ -8,6 +8,10 @@
 //     console::pause();
 //     return 0;
 //
+// `ext` (ext.h) is the number a formula on real quantities is evaluated
+// in, and `to_float`, found by the type of its argument, the one rounding
+// of its result when it is stored in a float variable.
+//
 // Nothing here reports a failure: an unreadable input leaves zeros, an
 // unwritable output is ignored, and every run ends with the pause.
 #pragma once
@@ -18,6 +22,9 @@
 #include <type_traits>
 
 #include "ext.h"
+#include "output.h"
+#include "pause.h"
+#include "reading.h"
 
 namespace console {
 
@@ -77,15 +84,8 @@ using read_format = checked_format<format_use::read, std::type_identity_t<V>...>
 template <class... A>
 using print_format = checked_format<format_use::print, std::type_identity_t<A>...>;
 
-// Writes a constant text (a prompt or a message) and puts it on the
-// console at once, even without a line end and when stdout is a pipe.
-void say(const char *text);
-
-// Performs one read with a scanf format whose conversions are %d and %f,
-// filling targets (an int or a float each, in the format's order) from left
-// to right; reading.cpp has the rules. Stops at the first conversion or
-// literal character that does not match.
-void read_into(const char *format, void *const *targets);
+// console::say(text) writes a constant text (a prompt or a message) and
+// puts it on the console at once (output.h).
 
 // One read with one scanf format, filling the variables from left to
 // right. Every variable the read does not fill (a mismatch, the end of the
@@ -103,20 +103,20 @@ void read(read_format<V...> format, V &...vars)
 // How a quantity is handed to printf: an int as it is, a float widened
 // (exactly) to double. A NaN loses its sign, so that every C library
 // writes it as "nan" and never as "-nan".
-inline int shown(int v) { return v; }
-double shown(float v);
+inline int printf_arg(int v) { return v; }
+double printf_arg(float v);
 
 // Writes one result line with its conversions.
 template <class... A>
 void print(print_format<A...> format, A... args)
 {
-    std::printf(format.text, shown(args)...);
+    std::printf(format.text, printf_arg(args)...);
 }
 
-// The closing pause: puts everything printed on the console and waits for
-// one key press. On Windows this is the command processor's own "pause";
-// elsewhere the program prints a prompt and, at its own terminal, waits for
-// one key itself (terminal.h has the rules), then ends the line.
-void pause();
+// console::pause() is the closing pause: it puts everything printed on the
+// console and waits for one key press. On Windows this is the command
+// processor's own "pause"; elsewhere the program prints a prompt and, at
+// its own terminal, waits for one key itself, then ends the line (pause.h
+// has the rules).
 
 } // namespace console

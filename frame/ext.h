@@ -5,15 +5,24 @@
 // after every operation) and rounded to float once, when its result is
 // stored. `ext` is that number; `to_float` is that single store.
 //
-// A float enters a formula only through an explicit ext(...), and the
-// only way out is to_float(...), so a formula written in plain float
-// arithmetic does not compile:
+// A float enters ext arithmetic only through an explicit ext(...), and
+// the only way out is to_float(...), so the compiler refuses a formula
+// that mixes the two without them, and one that stores an ext in a float
+// directly:
 //
 //     imp = to_float(ext(sal) * 10 / 100);
 //
 // Whole-number constants (10, 100, an int quantity) convert implicitly
 // and exactly. A float does not convert implicitly, not even by way of
 // int, which is why the int constructor takes exactly an int.
+//
+// What the compiler cannot refuse is a formula that never names ext:
+// `imp = sal * 10 / 100;` on float variables is plain C++, evaluated in
+// float (or, on 32-bit x86, in the x87 unit's registers) and rounded
+// after each operation, which prints other cents for some salaries. The
+// tests catch it: every real-valued program is checked against an exact
+// model of its formulas on thousands of inputs (tests/real_model.py), and
+// its dialogue table holds the amounts where one rounding too many shows.
 //
 // Where long double is the x87 unit's 80-bit format (x86 and x86-64 with
 // GCC or Clang) the hardware does the arithmetic. Everywhere else (ARM,

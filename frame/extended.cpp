@@ -1,7 +1,6 @@
 #include "extended.h"
 
 #include <bit>
-#include <cstring>
 #include <utility>
 
 namespace console::soft {
@@ -137,6 +136,31 @@ extended round_pack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_
     return pack(sign, exp, sig);
 }
 
+// The one rounding to float: sig (its top bit set) times 2^(exp - 127 - 63),
+// exp being float's biased exponent, rounded to nearest even at float's
+// scale, or at the subnormals' scale below it; beyond float's range an
+// infinity.
+std::uint32_t round_pack_float(std::uint32_t sign, std::int64_t exp, std::uint64_t sig)
+{
+    if (exp < 1) {
+        std::int64_t dist = std::int64_t(1) - exp;
+        sig = shift_right_jam(sig, dist > 64 ? 64u : static_cast<std::uint32_t>(dist));
+        exp = 0;
+    }
+    std::uint32_t kept = static_cast<std::uint32_t>(sig >> 40);
+    std::uint64_t extra = sig << 24;
+    if (extra > half || (extra == half && (kept & 1)))
+        ++kept;
+    if (exp == 0)
+        return sign | kept; // a subnormal, or 2^-126 when rounded up to it
+    if (kept == 0x1000000) {
+        kept >>= 1;
+        ++exp;
+    }
+    return exp >= 0xFF ? sign | 0x7F800000u
+                       : sign | (static_cast<std::uint32_t>(exp) << 23) | (kept & 0x7FFFFF);
+}
+
 // ---- Magnitudes -----------------------------------------------------
 
 extended add_magnitudes(unpacked a, unpacked b, bool sign)
@@ -190,8 +214,7 @@ std::uint64_t next_quotient_bit(std::uint64_t &rem, std::uint64_t divisor)
 
 extended from_float(float v)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
     bool sign = bits >> 31;
     std::int32_t exp = (bits >> 23) & 0xFF;
     std::uint64_t frac = bits & 0x7FFFFF;
@@ -227,31 +250,23 @@ float to_float(extended a)
         bits = sign;
     } else {
         unpacked u = unpack(a);
-        std::int32_t exp = u.exp - bias + 127; // float's biased exponent
-        std::uint64_t sig = u.sig;
-        if (exp < 1) {
-            std::int64_t dist = std::int64_t(1) - exp;
-            sig = shift_right_jam(sig, dist > 64 ? 64u : static_cast<std::uint32_t>(dist));
-            exp = 0;
-        }
-        std::uint32_t kept = static_cast<std::uint32_t>(sig >> 40);
-        std::uint64_t extra = sig << 24;
-        if (extra > half || (extra == half && (kept & 1)))
-            ++kept;
-        if (exp == 0) {
-            bits = sign | kept; // a subnormal, or 2^-126 when rounded up to it
-        } else {
-            if (kept == 0x1000000) {
-                kept >>= 1;
-                ++exp;
-            }
-            bits = exp >= 0xFF ? sign | 0x7F800000u
-                               : sign | (static_cast<std::uint32_t>(exp) << 23) | (kept & 0x7FFFFF);
-        }
+        bits = round_pack_float(sign, u.exp - bias + 127, u.sig);
     }
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return std::bit_cast<float>(bits);
+}
+
+float round_to_float(bool negative, std::uint64_t sig, std::int64_t exp2)
+{
+    std::uint32_t sign = negative ? 0x80000000u : 0;
+    int shift = std::countl_zero(sig);
+    std::int64_t top = exp2 + 63 - shift; // the power of two of the top bit
+    // Far beyond float's range either way: the rounding could give nothing
+    // else, and the exponent stays small for it.
+    if (top > 200)
+        return std::bit_cast<float>(sign | 0x7F800000u);
+    if (top < -200)
+        return std::bit_cast<float>(sign);
+    return std::bit_cast<float>(round_pack_float(sign, top + 127, sig << shift));
 }
 
 // ---- Operations -----------------------------------------------------

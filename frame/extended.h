@@ -40,4 +40,10 @@ extended div(extended a, extended b);
 // or zero below float's range and to an infinity above it.
 float to_float(extended a);
 
+// The float nearest to sig * 2^exp2 (sig not zero, exp2 of any size),
+// with the sign negative gives: the same one rounding as to_float, for a
+// value made elsewhere (the conversion of a number's text, whose sticky
+// bit is the lowest of sig).
+float round_to_float(bool negative, std::uint64_t sig, std::int64_t exp2);
+
 } // namespace console::soft

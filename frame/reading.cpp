@@ -15,48 +15,12 @@
 // range, however many digits it has.
 #include "reading.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 
-#include "console.h"
 #include "real_number.h"
-#ifndef _WIN32
-#include "terminal.h"
-#endif
 
 namespace console {
-
-int input::get()
-{
-    if (back_ != nothing) {
-        int c = back_;
-        back_ = nothing;
-        return c;
-    }
-    if (ended_)
-        return EOF;
-    if (text_ != nullptr) {
-        if (text_ != end_)
-            return static_cast<unsigned char>(*text_++);
-        ended_ = true;
-        return EOF;
-    }
-    for (;;) {
-        int c = std::getc(stdin);
-        if (c != EOF)
-            return c;
-#ifndef _WIN32
-        // A terminal another program left non-blocking: read it blocking.
-        if (std::ferror(stdin) && errno == EAGAIN && terminal::make_stdin_blocking()) {
-            std::clearerr(stdin);
-            continue;
-        }
-#endif
-        ended_ = true;
-        return EOF;
-    }
-}
 
 namespace {
 
@@ -207,9 +171,6 @@ bool read_literal(input &in, char literal)
     return false;
 }
 
-// What standard input's reads take their characters from.
-constinit input standard_input;
-
 } // namespace
 
 void read_from(input &in, const char *format, void *const *targets)
@@ -234,15 +195,7 @@ void read_from(input &in, const char *format, void *const *targets)
 
 void read_into(const char *format, void *const *targets)
 {
-    read_from(standard_input, format, targets);
-}
-
-void drop_typed_ahead(bool (*ready)())
-{
-    if (standard_input.has_given_back())
-        standard_input.get();
-    while (ready() && standard_input.get() != EOF) {
-    }
+    read_from(standard_input(), format, targets);
 }
 
 } // namespace console

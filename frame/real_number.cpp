@@ -1,7 +1,8 @@
 #include "real_number.h"
 
 #include <bit>
-#include <cstring>
+#include <cstdint>
+#include <limits>
 
 #include "extended.h"
 
@@ -9,32 +10,12 @@ namespace console {
 
 namespace {
 
-float from_bits(std::uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+float signed_zero(bool negative) { return negative ? -0.0f : 0.0f; }
 
-float signed_zero(bool negative) { return from_bits(negative ? 0x80000000u : 0); }
-float infinity(bool negative) { return from_bits((negative ? 0x80000000u : 0) | 0x7F800000u); }
-
-// The one rounding step of every conversion: sig * 2^exp2 (sig not zero,
-// the sticky flag in its lowest bit where digits were dropped) rounded to
-// float once, ties to even, by soft::to_float: a subnormal or a zero below
-// float's range, an infinity above it.
-float rounded(bool negative, std::uint64_t sig, std::int64_t exp2)
+float infinity(bool negative)
 {
-    int shift = std::countl_zero(sig);
-    sig <<= shift;
-    std::int64_t top = exp2 + 63 - shift; // the power of two of the top bit
-    if (top > 200)
-        return infinity(negative);
-    if (top < -200)
-        return signed_zero(negative);
-    const int bias = 0x3FFF;
-    soft::extended x = {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (top + bias)), sig};
-    return soft::to_float(x);
+    const float inf = std::numeric_limits<float>::infinity();
+    return negative ? -inf : inf;
 }
 
 // A whole number of up to 24 * 32 bits, the lowest limb first: enough for
@@ -161,7 +142,7 @@ float real_number::value() const
     case kind::infinity:
         return infinity(negative_);
     case kind::nan:
-        return from_bits((negative_ ? 0x80000000u : 0) | 0x7FC00000u);
+        return std::bit_cast<float>((negative_ ? 0x80000000u : 0) | 0x7FC00000u);
     case kind::hexadecimal:
         return hexadecimal_value();
     case kind::decimal:
@@ -199,7 +180,7 @@ float real_number::decimal_value() const
         for (; e > 0; --e)
             d.multiply_add(10, 0);
         std::uint64_t sig = d.top_bits(exp2);
-        return rounded(negative_, sig, exp2);
+        return soft::round_to_float(negative_, sig, exp2);
     }
     whole divisor;
     divisor.multiply_add(1, 1);
@@ -222,7 +203,7 @@ float real_number::decimal_value() const
             divisor.halve();
     }
     bool sticky = d.used != 0;
-    return rounded(negative_, quotient << 1 | sticky, -scale - 1);
+    return soft::round_to_float(negative_, quotient << 1 | sticky, -scale - 1);
 }
 
 // The kept bits, with the sticky flag below them.
@@ -231,7 +212,7 @@ float real_number::hexadecimal_value() const
     if (count_ == 0)
         return signed_zero(negative_);
     std::int64_t exp2 = 4 * scale_ + (exponent_negative_ ? -exponent_ : exponent_);
-    return rounded(negative_, bits_ << 1 | sticky_, exp2 - 1);
+    return soft::round_to_float(negative_, bits_ << 1 | sticky_, exp2 - 1);
 }
 
 } // namespace console

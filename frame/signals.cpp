@@ -1,17 +1,29 @@
+// The signals while the pause holds the terminal (signals.h has the rules).
 #include "signals.h"
 
 #include <cerrno>
 
 #include <unistd.h>
 
+#include "pause_state.h"
 #include "terminal_modes.h"
+#include "tty.h"
 
 namespace console::terminal {
 
 namespace {
 
+// The signals the handlers serve, and those of them the pause holds back
+// to serve itself while it waits.
+struct signal_sets {
+    sigset_t handled; // every signal the handlers serve
+    bool installed = false;
+    sigset_t holding; // the stops the pause holds back and serves
+} sets;
+
 // Signals whose default action ends the program, some with a core dump.
-// SIGPIPE and SIGXFSZ are not here: the frame ignores them for the whole run.
+// SIGPIPE and SIGXFSZ are not here: the frame ignores them for the whole
+// run (output.cpp).
 const int ending_signals[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
     SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
@@ -29,13 +41,6 @@ const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // How long an emulator may take to raise a held-back SIGCONT after the
 // program runs again, in milliseconds.
 const int late_sigcont_ms = 20;
-
-bool pending(int sig)
-{
-    sigset_t now;
-    sigpending(&now);
-    return sigismember(&now, sig) == 1;
-}
 
 // Whether a stop let happen was a real one, ended by SIGCONT (which the
 // caller holds back, so that it stays pending), rather than one the kernel
@@ -152,7 +157,7 @@ extern "C" void on_stop_signal(int sig)
 extern "C" void on_continue(int)
 {
     int saved_errno = errno;
-    take_again(!(held.modes_taken && modes_still_ours()));
+    take_again(!(modes.taken && modes_still_ours()));
     errno = saved_errno;
 }
 
@@ -164,17 +169,9 @@ bool served_by(int sig, void (*handler)(int))
 
 } // namespace
 
-signals_held_back::signals_held_back() { sigprocmask(SIG_BLOCK, &held.handled, &before_); }
+signals_held_back::signals_held_back() { sigprocmask(SIG_BLOCK, &sets.handled, &before_); }
 
 signals_held_back::~signals_held_back() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-
-void change_blocked(int how, int sig, sigset_t *before)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(how, &set, before);
-}
 
 // Each signal is served that is at its default action; one ignored (as it
 // was when the program started) stays ignored. SIGCONT is served even when
@@ -182,11 +179,11 @@ void change_blocked(int how, int sig, sigset_t *before)
 // from telling the pause so.
 void install_handlers()
 {
-    if (held.installed)
+    if (sets.installed)
         return;
-    held.installed = true;
+    sets.installed = true;
 
-    sigset_t &set = held.handled;
+    sigset_t &set = sets.handled;
     sigemptyset(&set);
     for (int sig : ending_signals)
         sigaddset(&set, sig);
@@ -223,17 +220,17 @@ void install_handlers()
 
 void hold_stops(const sigset_t &mask_before)
 {
-    sigemptyset(&held.holding);
+    sigemptyset(&sets.holding);
     for (int sig : stop_signals)
         if (served_by(sig, on_stop_signal) && sigismember(&mask_before, sig) != 1)
-            sigaddset(&held.holding, sig);
-    sigprocmask(SIG_BLOCK, &held.holding, nullptr);
+            sigaddset(&sets.holding, sig);
+    sigprocmask(SIG_BLOCK, &sets.holding, nullptr);
 }
 
 bool serve_pending_stop()
 {
     for (int sig : stop_signals) {
-        if (sigismember(&held.holding, sig) == 1 && pending(sig)) {
+        if (sigismember(&sets.holding, sig) == 1 && pending(sig)) {
             signals_held_back held_back;
             stop_as_asked(sig, false);
             return true;
@@ -246,7 +243,7 @@ bool serve_pending_stop()
 // for with SIGTTIN held back, so it waits for the terminal to be put back.
 bool stop_for_background_read()
 {
-    if (sigismember(&held.holding, SIGTTIN) != 1)
+    if (sigismember(&sets.holding, SIGTTIN) != 1)
         return false; // blocked or ignored by whoever started the program
     signals_held_back held_back;
     kill(0, SIGTTIN);

@@ -27,7 +27,7 @@
 namespace console::terminal {
 
 // Holds every handled signal back while the main line changes what the
-// handlers share with it (terminal_modes.h).
+// handlers share with it (terminal_modes.h, stdin_flags.h, pause_state.h).
 class signals_held_back {
 public:
     signals_held_back();
@@ -38,10 +38,6 @@ public:
 private:
     sigset_t before_;
 };
-
-// Blocks or unblocks one signal (how as for sigprocmask), the mask before
-// into *before where given. Safe in a signal handler.
-void change_blocked(int how, int sig, sigset_t *before = nullptr);
 
 // Serves each signal at its default action, once; the handlers stay until
 // the program ends.

@@ -9,6 +9,7 @@
 // expectation with both values, and exits 1 if one failed.
 #pragma once
 
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -53,9 +54,7 @@ inline void show(std::uint64_t v) { std::printf("%" PRIu64, v); }
 inline void show(bool v) { std::printf("%s", v ? "true" : "false"); }
 inline void show(float v)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    std::printf("%.9g (bits 0x%08" PRIx32 ")", static_cast<double>(v), bits);
+    std::printf("%.9g (bits 0x%08" PRIx32 ")", static_cast<double>(v), std::bit_cast<std::uint32_t>(v));
 }
 inline void show(const char *v) { std::printf("\"%s\"", v); }
 
@@ -66,7 +65,10 @@ bool same(const T &a, const T &b)
 }
 inline bool same(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 // Floats are the same when their bits are: -0 is not 0, and a NaN is itself.
-inline bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool same(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 template <class T>
 void expect_eq(const T &got, const std::type_identity_t<T> &wanted, const char *what,

@@ -12,6 +12,7 @@
 #include "extended.h"
 #include "check_program.h"
 
+#include <bit>
 #include <cfloat>
 #include <cinttypes>
 #include <cstdint>
@@ -65,20 +66,6 @@ extended software(long double r)
     return x;
 }
 
-std::uint32_t bits(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-float from_bits(std::uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
-
 bool same(extended a, extended b) { return a.sign_exp == b.sign_exp && a.sig == b.sig; }
 
 struct Tally {
@@ -122,9 +109,9 @@ extended check(char name, extended a, extended b)
         tally.fault(line);
     }
     ++tally.checked;
-    if (bits(soft::to_float(s)) != bits(static_cast<float>(h))) {
+    if (std::bit_cast<std::uint32_t>(soft::to_float(s)) != std::bit_cast<std::uint32_t>(static_cast<float>(h))) {
         std::snprintf(line, sizeof line, "to_float(%s): software %08x, x87 %08x", show(s),
-                      bits(soft::to_float(s)), bits(static_cast<float>(h)));
+                      std::bit_cast<std::uint32_t>(soft::to_float(s)), std::bit_cast<std::uint32_t>(static_cast<float>(h)));
         tally.fault(line);
     }
     return software(h);
@@ -135,7 +122,7 @@ extended checked_from_float(float f)
     ++tally.checked;
     long double h = f;
     if (!same(soft::from_float(f), software(h))) {
-        std::snprintf(line, sizeof line, "from_float(%08x): software %s, x87 %s", bits(f),
+        std::snprintf(line, sizeof line, "from_float(%08x): software %s, x87 %s", std::bit_cast<std::uint32_t>(f),
                       show(soft::from_float(f)), show(software(h)));
         tally.fault(line);
     }
@@ -158,9 +145,9 @@ void check_store(extended a)
 {
     ++tally.checked;
     float h = static_cast<float>(hardware(a));
-    if (bits(soft::to_float(a)) != bits(h)) {
+    if (std::bit_cast<std::uint32_t>(soft::to_float(a)) != std::bit_cast<std::uint32_t>(h)) {
         std::snprintf(line, sizeof line, "to_float(%s): software %08x, x87 %08x", show(a),
-                      bits(soft::to_float(a)), bits(h));
+                      std::bit_cast<std::uint32_t>(soft::to_float(a)), std::bit_cast<std::uint32_t>(h));
         tally.fault(line);
     }
 }
@@ -179,12 +166,12 @@ public:
     {
         switch (below(4)) {
         case 0:
-            return from_bits(static_cast<std::uint32_t>(bits64()));
+            return std::bit_cast<float>(static_cast<std::uint32_t>(bits64()));
         case 1:
             return static_cast<float>(static_cast<double>(below(1000000000)) / 100 * (coin() ? 1 : -1));
         case 2: { // exponent at either end of the range, subnormals included
             std::uint32_t exp = coin() ? below(4) : 0xFB + below(5);
-            return from_bits((coin() ? 0x80000000u : 0) | (exp << 23) | (below(1u << 23)));
+            return std::bit_cast<float>((coin() ? 0x80000000u : 0) | (exp << 23) | (below(1u << 23)));
         }
         default:
             return static_cast<float>(static_cast<std::int32_t>(bits64()) >> below(32));

@@ -6,6 +6,7 @@
 #include "reading.h"
 #include "real_number.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -33,20 +34,6 @@ concept divides = requires(A a, B b) { a / b; };
 static_assert(adds<ext, int> && divides<ext, int>);
 static_assert(!adds<ext, float> && !adds<float, ext>);
 static_assert(!divides<ext, double> && !divides<ext, long double>);
-
-std::uint32_t bits(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-float from_bits(std::uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
 
 // Each formula is computed once in extended precision and rounded once;
 // each of these results differs when any step rounds to float or double,
@@ -91,7 +78,7 @@ TEST(Formula, StoreFollowsIeeeAtTheEdgesOfFloat)
     EXPECT_EQ(to_float(ext(-3e38f) * 5 / 4), -inf);
     // Below the normal range the store gives a subnormal, or zero.
     EXPECT_EQ(to_float(ext(1e-30f) * ext(1e-10f)), 1e-40f);
-    EXPECT_EQ(bits(to_float(ext(-1e-30f) * ext(1e-30f))), 0x80000000u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(ext(-1e-30f) * ext(1e-30f))), 0x80000000u);
 }
 
 TEST(Formula, DivisionByZeroGivesInfinityOrNan)
@@ -101,12 +88,12 @@ TEST(Formula, DivisionByZeroGivesInfinityOrNan)
     EXPECT_TRUE(std::isnan(to_float(ext(0.0f) / 0)));
 }
 
-// A result line is printf with each float handed over by console::shown;
+// A result line is printf with each float handed over by console::printf_arg;
 // this is the text it writes for two of them.
 const char *printed(float a, float b)
 {
     static char text[64];
-    std::snprintf(text, sizeof text, "[%7.2f][%3.2f]\n", console::shown(a), console::shown(b));
+    std::snprintf(text, sizeof text, "[%7.2f][%3.2f]\n", console::printf_arg(a), console::printf_arg(b));
     return text;
 }
 
@@ -238,7 +225,7 @@ const struct {
 // One %f read from in: the float it fills, or unfilled where it fails.
 float read_real(console::input &in)
 {
-    float value = from_bits(unfilled);
+    float value = std::bit_cast<float>(unfilled);
     void *const targets[] = {&value};
     console::read_from(in, "%f", targets);
     return value;
@@ -250,7 +237,7 @@ TEST(Read, ARealNumberTakesTheCharactersThatCanBeginANumber)
         console::input in(row.typed);
         float value = read_real(in);
         check::row() = row.typed;
-        EXPECT_EQ(bits(value), row.filled);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value), row.filled);
         EXPECT_EQ(rest_of(in), row.left);
     }
 }
@@ -300,14 +287,14 @@ TEST(Read, ARealNumberOfAnyLengthIsTakenWholeAndRoundedOnce)
     std::memset(typed + 8, '0', 112);
     std::strcpy(typed + 8 + 112, "10000e-117");
     EXPECT_EQ(read(typed, ""), 16777218.0f);
-    EXPECT_EQ(bits(read("0x10000010000000000100", "")), 0x65800001u);
-    EXPECT_EQ(bits(read("0x10000010000000000000", "")), 0x65800000u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read("0x10000010000000000100", "")), 0x65800001u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read("0x10000010000000000000", "")), 0x65800000u);
     // A whole number beyond 62 bits keeps all the bits it drops, not the
     // last one only: 2^64 + 2^40 is halfway between two floats, and 2 or 4
     // more (dropped above the lowest place) is beyond halfway.
-    EXPECT_EQ(bits(read("18446745173221179392", "")), 0x5F800000u);
-    EXPECT_EQ(bits(read("18446745173221179394", "")), 0x5F800001u);
-    EXPECT_EQ(bits(read("18446745173221179396", "")), 0x5F800001u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read("18446745173221179392", "")), 0x5F800000u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read("18446745173221179394", "")), 0x5F800001u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read("18446745173221179396", "")), 0x5F800001u);
 }
 
 // An exponent is worth what it says, however many digits it has: past 2^31
@@ -359,7 +346,7 @@ TEST(Read, AnExponentOfAnyLengthIsHeldExactly)
     for (const auto &row : rows) {
         console::input in(row.typed);
         check::row() = row.typed;
-        EXPECT_EQ(bits(read_real(in)), row.filled);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read_real(in)), row.filled);
     }
 }
 

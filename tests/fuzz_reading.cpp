@@ -14,6 +14,7 @@
 // the whole text, independent of the reader's character-by-character rule.
 #include "reading.h"
 
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -130,13 +131,6 @@ std::string plain_decimal(std::string_view t)
     return i == t.size() ? std::string(t.substr(0, end)) : std::string();
 }
 
-std::uint32_t bits_of(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 const std::uint32_t unfilled = 0x12345678;
 
 // Stops the run at the first fault, saying which; libFuzzer then saves the
@@ -205,17 +199,16 @@ void check_int(std::string_view bytes)
 
 void check_real(std::string_view bytes)
 {
-    float value;
-    std::memcpy(&value, &unfilled, sizeof value);
+    float value = std::bit_cast<float>(unfilled);
     void *const targets[] = {&value};
     std::string_view number = taken_number(bytes, read_once(bytes, "%f", targets), begins_real);
     std::string decimal = plain_decimal(number);
     if (!decimal.empty()) {
-        if (bits_of(value) != bits_of(std::strtof(decimal.c_str(), nullptr)))
+        if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(std::strtof(decimal.c_str(), nullptr)))
             fault("%f read another value than glibc's strtof");
     } else if (number.find_first_of("0123456789iInN") == std::string_view::npos) {
         // A sign or a point alone, or nothing: no number, nothing filled.
-        if (bits_of(value) != unfilled)
+        if (std::bit_cast<std::uint32_t>(value) != unfilled)
             fault("%f filled its variable from no number");
     }
 }

@@ -15,6 +15,7 @@
 #include "reading.h"
 #include "check_program.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -23,13 +24,6 @@
 #include <initializer_list>
 
 namespace {
-
-std::uint32_t bits_of(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // ---- A little arithmetic on big whole numbers ---------------------------
 
@@ -132,13 +126,13 @@ struct checker {
         void *const targets[] = {&got};
         console::read_from(in, "%f", targets);
         ++checked;
-        if (bits_of(got) == wanted && in.get() == EOF)
+        if (std::bit_cast<std::uint32_t>(got) == wanted && in.get() == EOF)
             return;
         if (++failures <= 20) {
             int shown = static_cast<int>(std::strlen(text) > 160 ? 160 : std::strlen(text));
             std::printf("%.*s%s\n    gives 0x%08" PRIx32 ", wanted 0x%08" PRIx32 "\n", shown,
                         text, shown < static_cast<int>(std::strlen(text)) ? "..." : "",
-                        bits_of(got), wanted);
+                        std::bit_cast<std::uint32_t>(got), wanted);
         }
     }
 };

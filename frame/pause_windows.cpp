@@ -1,19 +1,25 @@
-// The moment of quiet before the pause on Windows, where the pause is the
-// command processor's own "pause" (quiet_keyboard.h has why). Where stdin
+// The pause on Windows: the command processor's own "pause", once the
+// keyboard has been quiet a moment (quiet_keyboard.h has why). Where stdin
 // is a console, what was typed is dropped, the keyboard waited on until no
 // key has come for quiet_ms (at most quiet_longest_ms), and what came
-// dropped as it came; "pause" then waits for a key pressed after that. Where
-// stdin is a file or a pipe, nothing is done: what it holds is no typing.
-#include "terminal.h"
+// dropped as it came; "pause" then waits for a key pressed after that.
+// Where stdin is a file or a pipe, nothing is done: what it holds is no
+// typing.
+#include "pause.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "quiet_keyboard.h"
+#include "stdin_blocking.h"
 
-namespace console::terminal {
+namespace console {
+
+namespace {
 
 void wait_for_quiet_keyboard()
 {
@@ -35,4 +41,16 @@ void wait_for_quiet_keyboard()
     // a drop, and a key pressed after that is the one "pause" waits for.
 }
 
-} // namespace console::terminal
+} // namespace
+
+bool make_stdin_blocking() { return false; } // a Windows console has no such flag
+
+void pause()
+{
+    std::fflush(stdout);
+    wait_for_quiet_keyboard();
+    int status = std::system("pause");
+    static_cast<void>(status);
+}
+
+} // namespace console
