@@ -1,3 +1,3 @@
 // The yardstick for start-up cost: a program that does nothing, built by the
-// same toolchain with the same flags as the ten programs.
+// same toolchain with the same flags as the programs.
 int main() { return 0; }

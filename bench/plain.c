@@ -1,5 +1,5 @@
 /* The yardstick for the cost of a dialogue: the same dialogue as one of the
- * ten programs, written as a beginner's plain C program would be, with one
+ * programs, written as a beginner's plain C program would be, with one
  * scanf per read and one printf per line, and a pause that prints its
  * prompt and, at a terminal, waits for a line. Built by the same toolchain
  * with the same flags as the programs.
@@ -171,6 +171,6 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    fprintf(stderr, "usage: bench_plain NAME   (the name of one of the ten programs)\n");
+    fprintf(stderr, "usage: bench_plain NAME   (the name of a program whose dialogue it has)\n");
     return 2;
 }

@@ -31,9 +31,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tests"))
-import dialogue  # noqa: E402
+import harness  # noqa: E402
 
-PROGRAMS = dialogue.PROGRAMS
 INSTRUCTION_GOAL, MEMORY_GOAL = 1.01, 1.10
 # The tools it measures with, and the Debian package of each.
 TOOLS = {"hyperfine": "hyperfine", "valgrind": "valgrind", "/usr/bin/time": "time"}
@@ -82,30 +81,39 @@ def main():
         return 1
     empty = os.path.join(build, "bench", "bench_empty")
     plain = os.path.join(build, "bench", "bench_plain")
+    programs = harness.programs(os.path.join(build, "programs.json"))
+    # The programs whose dialogue the plain C program has (it says so of the
+    # others, with status 2): the others have no yardstick to be held to.
+    names = [p["name"] for p in programs if subprocess.run(
+        [plain, p["name"]], stdin=subprocess.DEVNULL, capture_output=True).returncode == 0]
+    for p in programs:
+        if p["name"] not in names:
+            print(f"{p['name']}: bench/plain.c has no dialogue of it, so no yardstick\n")
     with tempfile.TemporaryDirectory() as work:
         rows = []
         inputs = {}
-        for name in PROGRAMS:
-            _, cases = dialogue.parse(os.path.join(SOURCE, "tests", "cases", f"{name}.txt"))
+        cases_of = {p["name"]: p["cases"] for p in programs}
+        for name in names:
+            _, cases = harness.parse(cases_of[name])
             inputs[name] = os.path.join(work, name)
             with open(inputs[name], "w") as f:
                 f.write(cases[0].given)
-        binaries = {name: os.path.join(build, "bin", name) for name in PROGRAMS}
+        binaries = {name: os.path.join(build, "bin", name) for name in names}
         # The empty program runs first and last; the faster of the two is the
         # base, so that a machine still warming up does not flatter anyone.
-        empty_command = f"{empty} < {inputs[PROGRAMS[0]]}"
+        empty_command = f"{empty} < {inputs[names[0]]}"
         times = wall_ms([empty_command]
-                        + [f"{binaries[n]} < {inputs[n]}" for n in PROGRAMS]
-                        + [f"{plain} {n} < {inputs[n]}" for n in PROGRAMS] + [empty_command])
+                        + [f"{binaries[n]} < {inputs[n]}" for n in names]
+                        + [f"{plain} {n} < {inputs[n]}" for n in names] + [empty_command])
         base_time = min(times[0], times[-1])
-        ours, plains = times[1:1 + len(PROGRAMS)], times[1 + len(PROGRAMS):-1]
-        base_instructions = instructions([empty], inputs[PROGRAMS[0]])
-        base_peak = peak_kib([empty], inputs[PROGRAMS[0]])
+        ours, plains = times[1:1 + len(names)], times[1 + len(names):-1]
+        base_instructions = instructions([empty], inputs[names[0]])
+        base_peak = peak_kib([empty], inputs[names[0]])
 
         print("| program | wall ms | x plain | instructions | x empty | x plain | peak KiB | x plain | goal |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
         print(f"| (empty) | {base_time:.2f} | | {base_instructions} | 1.000 | | {base_peak:.0f} | | |")
-        for name, t, plain_time in zip(PROGRAMS, ours, plains):
+        for name, t, plain_time in zip(names, ours, plains):
             count = instructions([binaries[name]], inputs[name])
             plain_count = instructions([plain, name], inputs[name])
             peak = peak_kib([binaries[name]], inputs[name])

@@ -39,7 +39,7 @@ except ImportError:
 
 GOALS = {"list": 0.7, "first prompt": 1.0}
 # When each moment came, in seconds from the start of the navigation, as the
-# page is drawn: the list with its ten programs, the prompt in the console.
+# page is drawn: the list of its programs, the prompt in the console.
 WATCH = """
 window.__moments = {};
 const seen = (name, ok) => {

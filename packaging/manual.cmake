@@ -2,51 +2,25 @@
 # copy as Debian installs them (gzip -9n: no name, no time stamp):
 #
 #   cmake -DNAME=weekday -DLANGUAGE=pt|en -DCASES=tests/cases/weekday.txt
-#         -DPROGRAMS=packaging/programs.cmake -DVERSION=1.0.0 -DDATE=2026-12-24
+#         -DPROGRAMS=programs.cmake -DVERSION=1.0.0 -DDATE=2026-12-24
 #         -DOUTPUT=man/pt_BR/man1/weekday.1 -P manual.cmake
 #
-# Every page has the same sections; what differs comes from programs.cmake
-# (what the program does) and from the dialogue table (its prompts and its
-# first case, which is the example).
+# Every page has the same sections, in the words of texts/manual.LANGUAGE.txt;
+# what differs comes from programs.cmake (what the program does, and the
+# others it names) and from the dialogue table (its prompts and its first
+# case, which is the example).
 include(${PROGRAMS})
 
-# ---- The words of each language ------------------------------------------
+# ---- The words of its language ------------------------------------------
 
-set(title_pt "Exercícios de lógica")
-set(title_en "Logic exercises")
-set(name_pt "NOME")
-set(name_en "NAME")
-set(synopsis_pt "SINOPSE")
-set(synopsis_en "SYNOPSIS")
-set(description_pt "DESCRIÇÃO")
-set(description_en "DESCRIPTION")
-set(dialogue_pt "O diálogo")
-set(dialogue_en "The dialogue")
-set(exit_pt "STATUS DE SAÍDA")
-set(exit_en "EXIT STATUS")
-set(example_pt "EXEMPLO")
-set(example_en "EXAMPLE")
-set(see_pt "VEJA TAMBÉM")
-set(see_en "SEE ALSO")
-
-set(intro_pt "é um dos dez programas do pacote exercicios, cada um deles um exercício de lógica de programação: pede alguns números, faz uma conta e mostra o resultado, em português. Não recebe argumentos nem opções; lê a entrada padrão e escreve na saída padrão.")
-set(intro_en "is one of the ten programs of the exercicios package, each of them an exercise in programming logic: it asks for a few numbers, does one calculation and shows the result, in Portuguese. It takes no arguments or options; it reads standard input and writes standard output.")
-set(prompts_pt "O programa pede:")
-set(prompts_en "The program asks:")
-set(second_pt "e, depois que o primeiro pedido tem seus números:")
-set(second_en "and, once the first prompt has its numbers:")
-set(type_pt "Digite")
-set(type_en "Type")
-set(then_type_pt "Depois, tecle Enter.")
-set(then_type_en "Then press Enter.")
-set(answer_pt "O programa responde com")
-set(answer_en "The program answers with")
-set(reading_pt "Os números decimais usam o ponto (7.5); uma vírgula encerra o número, e 1500,50 é lido como 1500. Um número que não pôde ser lido vale 0.")
-set(reading_en "Decimal numbers use the full stop (7.5); a comma ends a number, so 1500,50 reads as 1500. A number that could not be read is 0.")
-set(pause_pt "Por fim escreve \\(lqPressione qualquer tecla para continuar . . .\\(rq e espera uma tecla, sem Enter, antes de terminar; uma tecla apertada logo depois do resultado, antes que ele pudesse ser lido, não conta. Se a entrada não é o terminal do programa (um arquivo, um pipe), não espera.")
-set(pause_en "At the end it writes \\(lqPressione qualquer tecla para continuar . . .\\(rq (press any key to go on) and waits for one key, without Enter, before it ends; a key pressed right after the result, before it could be read, does not count. Where its input is not its own terminal (a file, a pipe), it does not wait.")
-set(status_pt "0, seja qual for a entrada. A tecla de interrupção (Ctrl+C) durante uma leitura ou a pausa encerra o programa pelo sinal SIGINT, como encerra qualquer programa: o shell mostra o status 130.")
-set(status_en "0, whatever the input. The interrupt key (Ctrl+C) at a read or at the pause ends the program by SIGINT, as it ends any program: the shell shows status 130.")
+include(${CMAKE_CURRENT_LIST_DIR}/texts.cmake)
+set(words ${CMAKE_CURRENT_LIST_DIR}/texts/manual.${LANGUAGE}.txt)
+set(COUNT "${console_count_${LANGUAGE}}")
+foreach(part title name synopsis description dialogue exit example see intro prompts second type
+             then_type answer reading pause status)
+    console_text(${part}_${LANGUAGE} ${words} ${part})
+    string(CONFIGURE "${${part}_${LANGUAGE}}" ${part}_${LANGUAGE} @ONLY)
+endforeach()
 
 # ---- Text as roff --------------------------------------------------------
 

@@ -14,12 +14,12 @@ import sys
 import threading
 import time
 
-import dialogue
+import harness
 
 SPACE = b" \t\n\r\v\f" * (1 << 16)  # 384 KiB of every kind of white space
 MEMORY_GROWTH = 1024  # KiB the peak may grow by while the input grows 99 MB
 ANSWER = b"Julho \n"
-PAUSE = dialogue.PAUSE_TEXT.encode("ascii")
+PAUSE = harness.PAUSE_TEXT.encode("ascii")
 
 
 def peak_kib(pid):
@@ -70,7 +70,7 @@ def main():
     command = sys.argv[2:]
     if not os.path.exists(f"/proc/{os.getpid()}/status"):
         print("skipped: the peak memory is read from /proc, which this system does not have")
-        return dialogue.SKIPPED
+        return harness.SKIPPED
     peaks, faults = {}, []
     print(f"{'input':>8} {'seconds':>8} {'MB/s':>8} {'peak KiB':>9}")
     for megabytes in (1, 10, 100):

@@ -19,7 +19,7 @@ import sys
 import tarfile
 import tempfile
 
-import dialogue
+import harness
 
 
 def enter(root):
@@ -39,11 +39,11 @@ def main():
     parser.add_argument("--config", required=True)
     parser.add_argument("--cpack", default="cpack")
     parser.add_argument("cases")
-    dialogue.Platform.add_options(parser)
+    harness.Platform.add_options(parser)
     options = parser.parse_args()
-    platform = dialogue.Platform(options)
+    platform = harness.Platform(options)
     program = os.path.splitext(os.path.basename(options.cases))[0]
-    prompts, cases = dialogue.parse(options.cases)
+    prompts, cases = harness.parse(options.cases)
     with tempfile.TemporaryDirectory() as scratch:
         root = os.path.join(scratch, "root")
         os.mkdir(root)
@@ -51,7 +51,7 @@ def main():
         if runner is None:
             print("skipped: no way to enter an empty root here (chroot needs root; unshare's "
                   "user namespaces are not allowed)")
-            return dialogue.SKIPPED
+            return harness.SKIPPED
         made = subprocess.run([options.cpack, "--config", options.config, "-G", "TXZ",
                                "-B", os.path.join(scratch, "made")], capture_output=True, text=True)
         packages = glob.glob(os.path.join(scratch, "made", "*.tar.xz"))
@@ -64,7 +64,7 @@ def main():
         shutil.copy2(os.path.join(scratch, "unpacked", member.name), os.path.join(root, program))
         print(f"{os.path.basename(packages[0])}: bin/{program} alone in an empty root, by "
               f"{runner[0]}")
-        faults = dialogue.check(cases[0], prompts, runner + ["/" + program], platform)
+        faults = harness.check_case(cases[0], prompts, runner + ["/" + program], platform)
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0

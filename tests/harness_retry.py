@@ -20,7 +20,7 @@ import sys
 import tempfile
 import unittest
 
-import dialogue
+import harness
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = None
@@ -60,7 +60,7 @@ class Retry(unittest.TestCase):
             done = subprocess.run([sys.executable, os.path.join(HERE, runner), "--emulated",
                                    cases, "--", *emulator, PROGRAM],
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                  timeout=dialogue.HANG)
+                                  timeout=harness.HANG)
             return done.returncode, done.stdout + done.stderr
 
     def test_a_start_the_emulator_failed_is_tried_once_more_and_both_shown(self):
@@ -94,4 +94,4 @@ if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] != "--":
         sys.exit("usage: harness_retry.py -- PROGRAM")
     PROGRAM = sys.argv[2]
-    sys.exit(dialogue.unittest_main([Retry]))
+    sys.exit(harness.unittest_main([Retry]))

@@ -15,7 +15,7 @@ import shlex
 import subprocess
 import sys
 
-import dialogue
+import harness
 
 ALLOWED = {"libc.so.6", "libm.so.6", "kernel32.dll", "msvcrt.dll"}
 NEEDED = re.compile(rb"^\s*(?:NEEDED\s+|DLL Name:\s*)(\S+)\s*$", re.MULTILINE)
@@ -26,7 +26,7 @@ def main():
     parser.add_argument("--objdump")
     parser.add_argument("--wasm-imports", help="the command that lists a .wasm's imports")
     parser.add_argument("programs", nargs="+")
-    dialogue.Platform.add_options(parser)
+    harness.Platform.add_options(parser)
     options = parser.parse_args()
     if not options.objdump and not options.wasm_imports:
         parser.error("one of --objdump and --wasm-imports is needed")

@@ -17,10 +17,8 @@ import sys
 import tempfile
 import time
 
-import dialogue
-
-WAIT = 60     # seconds to wait for something that must come
-SETTLE = 1.0  # seconds in which something that must not come would have come
+import harness
+from harness import SETTLE, WAIT
 
 
 class LiveRun:
@@ -72,7 +70,7 @@ class LiveRun:
 
 def check(command, platform, prompts, case):
     """The faults of one live run, and whether the emulator failed to start
-    the program (dialogue.emulator_failed_to_start)."""
+    the program (harness.emulator_failed_to_start)."""
     lines = case.given.splitlines(keepends=True)
     if len(lines) != len(prompts):
         return [f"{case.where}: the first case must type one line for each of the "
@@ -83,9 +81,9 @@ def check(command, platform, prompts, case):
     finally:
         ended = run.stop()
     err = run.stderr()
-    if faults and err and platform.emulated:
-        faults.append(f"the emulator's stderr {err[-2000:]!r}")
-    failed_to_start = bool(faults) and ended and dialogue.emulator_failed_to_start(
+    if faults and platform.emulated:
+        faults += harness.emulator_words(err)
+    failed_to_start = bool(faults) and ended and harness.emulator_failed_to_start(
         run.proc.returncode, run.seen, err)
     return faults, failed_to_start
 
@@ -132,16 +130,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("cases")
     parser.add_argument("command", nargs="+")
-    dialogue.Platform.add_options(parser)
+    harness.Platform.add_options(parser)
     options = parser.parse_args()
-    platform = dialogue.Platform(options)
-    prompts, cases = dialogue.parse(options.cases)
-    faults, failed_to_start = check(options.command, platform, prompts, cases[0])
-    if platform.emulated and failed_to_start:
-        print(f"the emulator failed to start the program, which wrote nothing: {faults}; "
-              f"trying once more", flush=True)
-        faults, _ = check(options.command, platform, prompts, cases[0])
-        print(f"... once more: {'failed' if faults else 'passed'}", flush=True)
+    platform = harness.Platform(options)
+    prompts, cases = harness.parse(options.cases)
+    attempt = lambda: check(options.command, platform, prompts, cases[0])
+    if platform.emulated:
+        faults, _ = harness.with_one_retry(attempt, lambda result: result[1], "the program",
+                                           lambda result: "failed" if result[0] else "passed")
+    else:
+        faults, _ = attempt()
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0

@@ -12,12 +12,13 @@ Exits 77 (skipped) where neither groff nor mandoc is installed.
 """
 
 import gzip
+import os
 import re
 import shutil
 import subprocess
 import sys
 
-import dialogue
+import harness
 
 HEADINGS = {
     "pt": ["NOME", "SINOPSE", "DESCRIÇÃO", "STATUS DE SAÍDA", "EXEMPLO", "VEJA TAMBÉM"],
@@ -37,7 +38,7 @@ def language_faults(page, render):
     return []
 
 
-def layout_faults(page, render):
+def layout_faults(page, render, programs):
     """How the page reads at a terminal's widths: no word broken at a line's
     end (groff would break Portuguese by English rules, and a program's
     name in two), the pause's words as the program writes them, and the
@@ -51,7 +52,7 @@ def layout_faults(page, render):
         broken = [line for line in lines if re.search(r"\w[\u2010-]$", line)]
         if broken:
             faults.append(f"{page} at {width} columns: a word broken at a line's end: {broken}")
-        if not all(f"{name}(1)" in text or f"{name} -" in text for name in dialogue.PROGRAMS):
+        if not all(f"{name}(1)" in text or f"{name} -" in text for name in programs):
             faults.append(f"{page} at {width} columns: a program's name is not whole")
         if not any("continuar . . ." in line for line in lines) or re.search(r"\.\s{2,}\.", text):
             faults.append(f"{page} at {width} columns: the pause's words are broken or stretched")
@@ -72,7 +73,9 @@ def main():
         render = ["mandoc", "-T", "utf8"]
     else:
         print("skipped: neither groff nor mandoc is installed (Debian's groff)")
-        return dialogue.SKIPPED
+        return harness.SKIPPED
+    # The programs, each of which every page names whole.
+    programs = sorted({os.path.basename(page).split(".")[0] for page in pages})
     faults = []
     for page in pages:
         said = subprocess.run(command, input=gzip.open(page).read(), capture_output=True)
@@ -80,7 +83,7 @@ def main():
             faults.append(f"{page}: {(said.stderr + said.stdout).decode(errors='replace')}")
         faults += language_faults(page, render)
         if render[0] == "groff":
-            faults += layout_faults(page, render)
+            faults += layout_faults(page, render, programs)
     print("\n".join(faults))
     print(f"{len(pages) - len(faults)} passed, {len(faults)} failed")
     return 1 if faults else 0

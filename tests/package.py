@@ -13,7 +13,7 @@ The program is the one whose CASES are given. EMULATOR runs it where the
 package is for another system (wine, qemu; for a .deb, qemu with the
 target's own loader and libraries); --run-also runs it once more another
 way (another processor to emulate). The package must hold:
-  - the ten programs in bin/, and LEIAME.txt;
+  - every program of the list (--programs) in bin/, and LEIAME.txt;
   - an archive: LEIAME.txt and LICENSE.txt at its top, next to bin/, and
     THIRD-PARTY.txt where a library is linked in (--third-party); for
     Windows the texts with CR LF line ends, LEIAME.txt with a byte-order
@@ -50,10 +50,9 @@ import tarfile
 import tempfile
 import zipfile
 
-import dialogue
+import harness
 
 SUFFIX = {"TXZ": ".tar.xz", "DEB": ".deb", "ZIP": ".zip"}
-PROGRAMS = dialogue.PROGRAMS
 MOST_BYTES = 600 * 1024
 
 
@@ -73,11 +72,11 @@ def deb_field(package, field):
                           check=True).stdout.strip()
 
 
-def contents_faults(generator, top, windows, third_party):
+def contents_faults(generator, top, windows, third_party, programs):
     """What the unpacked package lacks; top is where bin/ is."""
     faults = []
     exe = ".exe" if windows else ""
-    for name in PROGRAMS:
+    for name in programs:
         if not os.path.isfile(os.path.join(top, "bin", name + exe)):
             faults.append(f"no bin/{name}{exe}")
     docs = os.path.join(top, "share", "doc", "exercicios") if generator == "DEB" else top
@@ -87,7 +86,7 @@ def contents_faults(generator, top, windows, third_party):
         if not os.path.isfile(os.path.join(docs, text)):
             faults.append(f"no {os.path.relpath(os.path.join(docs, text), top)}")
     if not windows:
-        for name in PROGRAMS:
+        for name in programs:
             for folder in ("man1", "pt_BR/man1"):
                 page = os.path.join(top, "share", "man", folder, name + ".1.gz")
                 if not os.path.isfile(page):
@@ -106,7 +105,7 @@ def contents_faults(generator, top, windows, third_party):
         faults += leiame_line_faults(text.decode("utf-8-sig").splitlines())
     if generator == "TXZ":
         faults += [f"bin/{name} is not linked statically: an archive's programs need nothing "
-                   f"installed" for name in PROGRAMS
+                   f"installed" for name in programs
                    if os.path.isfile(os.path.join(top, "bin", name)) and not static_elf(
                        os.path.join(top, "bin", name))]
     return faults
@@ -292,6 +291,22 @@ def archive_mode(member):
     return kind + bits
 
 
+def download_faults(made, downloads, preset, suffix):
+    """The file made is the one the files to download name for this preset
+    and kind of package, where they name one; none is named for a preset
+    whose packages are not downloaded (sanitize, the processors made for
+    the tests alone)."""
+    wanted = [d["file"] for d in harness.downloads(downloads)
+              if d["preset"] == preset and d["file"].endswith(suffix)]
+    if not wanted:
+        print(f"the preset {preset} makes no file to download of this kind")
+        return []
+    if wanted != [made]:
+        return [f"the preset {preset} made {made}; the files to download name {wanted} for it"]
+    print(f"{made} is the file to download machines.cmake names for {preset}")
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--generator", choices=sorted(SUFFIX), required=True)
@@ -309,16 +324,21 @@ def main():
     parser.add_argument("--objdump", help="the target's objdump, to read the programs: the glibc "
                         "versions they ask for where there is no dpkg-shlibdeps for them, and "
                         "their hardening")
+    parser.add_argument("--programs", required=True, help="programs.json, the list of programs")
+    parser.add_argument("--downloads", help="downloads.json, the files to download: what the "
+                        "preset makes must be the one it is named there for, by its exact name")
+    parser.add_argument("--preset", help="the preset this build is of")
     parser.add_argument("cases")
     parser.add_argument("emulator", nargs="*")
-    dialogue.Platform.add_options(parser)
+    harness.Platform.add_options(parser)
     options = parser.parse_args()
     if options.generator == "DEB" and not shutil.which("dpkg-deb"):
         print("skipped: dpkg-deb, which unpacks a .deb, is not installed (Debian's dpkg)")
-        return dialogue.SKIPPED
-    platform = dialogue.Platform(options)
+        return harness.SKIPPED
+    platform = harness.Platform(options)
+    programs = harness.program_names(options.programs)
     program = os.path.splitext(os.path.basename(options.cases))[0]
-    prompts, cases = dialogue.parse(options.cases)
+    prompts, cases = harness.parse(options.cases)
     windows = options.crlf
 
     with tempfile.TemporaryDirectory() as scratch:
@@ -333,6 +353,9 @@ def main():
         size = os.path.getsize(package)
         print(f"made {os.path.basename(package)}, {size} bytes")
         faults = [] if size < MOST_BYTES else [f"{size} bytes, more than {MOST_BYTES}"]
+        if options.downloads and options.preset:
+            faults += download_faults(os.path.basename(package), options.downloads, options.preset,
+                                      SUFFIX[options.generator])
         unpacked = os.path.join(scratch, "unpacked")
         unpack(package, options.generator, unpacked)
         bins = glob.glob(os.path.join(unpacked, "**", "bin"), recursive=True)
@@ -341,16 +364,16 @@ def main():
             return 1
         top = os.path.dirname(bins[0])
         print(f"bin/ is at {os.path.relpath(bins[0], unpacked)}")
-        faults += contents_faults(options.generator, top, windows, options.third_party)
+        faults += contents_faults(options.generator, top, windows, options.third_party, programs)
         faults += mode_faults(package, options.generator, unpacked)
         if options.generator == "DEB":
-            programs = [os.path.join(top, "bin", p) for p in PROGRAMS]
-            faults += depends_faults(package, programs, options.shlibdeps,
+            files = [os.path.join(top, "bin", p) for p in programs]
+            faults += depends_faults(package, files, options.shlibdeps,
                                      None if options.shlibdeps else options.objdump)
             if options.hardening:
                 flags = debian_hardening(options.hardening)
                 print(f"Debian's default hardening: {' '.join(flags)}")
-                faults += hardening_faults(programs, flags, options.objdump)
+                faults += hardening_faults(files, flags, options.objdump)
         if options.lintian:
             said = subprocess.run([options.lintian, "--fail-on", "error,warning", "--pedantic",
                                    "--display-info", package], capture_output=True, text=True)
@@ -367,7 +390,7 @@ def main():
         for run in runs:
             if os.path.isfile(found):
                 print(f"running {shlex.join(run + [os.path.relpath(found, unpacked)])}")
-                faults += dialogue.check(cases[0], prompts, run + [found], platform)
+                faults += harness.check_case(cases[0], prompts, run + [found], platform)
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0

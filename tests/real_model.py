@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""The real-valued programs against an exact model of what they must print,
-on thousands of random and malformed inputs.
+"""The real-valued programs against an exact model of what they must print:
+on every input of their dialogue table (the halfway and boundary values
+that matter), on thousands of random inputs from their exercise's real
+range, and on thousands of random and malformed ones.
 
-    real_model.py [--runs N] [--seed S] [platform options] CASES -- COMMAND...
+    real_model.py --programs programs.json [--runs N] [--seed S] [platform options]
+                  CASES -- COMMAND...
 
-CASES is the dialogue table of gradeavg, weightedavg or raisepct; COMMAND
-runs that program (with the
-emulator in front where there is one). Each input is made of numbers as
-people type them and as they half type them (`1e+`, `0x.`, `nan(`, `infin`,
-`1.5.5`, `-.`), in decimal and hexadecimal, with every kind of white space,
-commas and letters; the model reads it by the frame's rule, evaluates the
-program's formulas exactly and rounds as the programs must (each operation
-to a 64-bit significand, ties to even; each stored result to float), and
-writes the lines with Python's own correctly rounded conversion. The
-program's whole output must be the model's, byte for byte, on every build.
+CASES is the dialogue table of one of the real-valued programs; COMMAND
+runs that program (with the emulator in front where there is one). Half
+the random inputs are what a user of the exercise types (the program's
+DRAW in programs.cmake: salaries with cents, grades, percentages); the
+other half are made of numbers as people type them and as they half type
+them (`1e+`, `0x.`, `nan(`, `infin`, `1.5.5`, `-.`), in decimal and
+hexadecimal, with every kind of white space, commas and letters. The model
+reads each by the frame's rule, evaluates the program's formulas exactly
+and rounds as the programs must (each operation to a 64-bit significand,
+ties to even; each stored result to float), and writes the lines with
+Python's own correctly rounded conversion. The program's whole output must
+be the model's, byte for byte, on every build.
 
 The reading rule: a conversion skips white space, then takes characters for
 as long as what it has taken is the beginning of a number; the first
@@ -22,6 +27,7 @@ the longest number among what it took; if there is none, it fails, and so
 does the rest of its read. A variable a read does not fill is zero.
 """
 
+import argparse
 import math
 import operator
 import os
@@ -30,7 +36,7 @@ import re
 import sys
 from fractions import Fraction
 
-import dialogue
+import harness
 
 INF = math.inf
 NAN = math.nan
@@ -180,6 +186,8 @@ def operate(a, b, op):
         return a
     if op == "+" and isinstance(b, Fraction) and a == 0:
         return b
+    if op == "-" and isinstance(b, Fraction) and a == 0:
+        return -b
     if op == "/" and b == 0 and not math.isnan(b):
         if a == 0 or math.isnan(float(a)):
             return NAN
@@ -195,6 +203,10 @@ def store(x):
 
 def add(a, b):
     return operate(a, b, "+")
+
+
+def sub(a, b):
+    return operate(a, b, "-")
 
 
 def mul(a, b):
@@ -227,7 +239,32 @@ def raisepct(data):
     return [f"O valor do aumento eh {shown(aumento, 7)}\n", f"O novo salario eh {shown(novosal, 7)}\n"]
 
 
-PROGRAMS = {"gradeavg": gradeavg, "weightedavg": weightedavg, "raisepct": raisepct}
+def taxcalc(data):
+    (sal,), _ = read(data, 0, 1)
+    imp = store(div(mul(sal, 10), 100))
+    salreceber = store(sub(add(sal, 50), imp))
+    return [f"Valor do imposto => {shown(imp, 7)}\n", f"Salario a receber => {shown(salreceber, 7)}\n"]
+
+
+def netpay(data):
+    (sal,), _ = read(data, 0, 1)
+    grat = store(div(mul(sal, 5), 100))
+    imp = store(div(mul(sal, 7), 100))
+    salreceber = store(sub(add(sal, grat), imp))
+    return [f"Valor da gratificacao => {shown(grat, 7)}\n", f"Valor do imposto => {shown(imp, 7)}\n",
+            f"Salario a receber => {shown(salreceber, 7)}\n"]
+
+
+def fixedraise(data):
+    (sal,), _ = read(data, 0, 1)
+    aumento = store(div(mul(sal, 25), 100))
+    novosal = store(add(sal, aumento))
+    return [f"O valor do aumento eh {shown(aumento, 7)}\n",
+            f"O valor do novo salario eh {shown(novosal, 7)}\n"]
+
+
+MODELS = {"gradeavg": gradeavg, "weightedavg": weightedavg, "taxcalc": taxcalc, "netpay": netpay,
+          "raisepct": raisepct, "fixedraise": fixedraise}
 
 
 def shown(value, width):
@@ -260,17 +297,31 @@ def random_input(rng):
 
 
 def main():
-    options, platform, prompts, _ = dialogue.random_runs(
-        __doc__, "the program's dialogue table (for its name and prompts)")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--programs", required=True, help="programs.json, the list of programs")
+    parser.add_argument("cases", help="the program's dialogue table (for its name, prompts and inputs)")
+    parser.add_argument("command", nargs="+")
+    parser.add_argument("--runs", type=int, default=2000)
+    parser.add_argument("--seed", type=int, default=2008)
+    harness.Platform.add_options(parser)
+    options = parser.parse_args()
+    platform = harness.Platform(options)
+    prompts, cases = harness.parse(options.cases)
     name = os.path.basename(options.cases).removesuffix(".txt")
-    if name not in PROGRAMS:
-        sys.exit(f"real_model.py: no model of {name}; there is one of {', '.join(sorted(PROGRAMS))}")
-    model = PROGRAMS[name]
+    if name not in MODELS:
+        sys.exit(f"real_model.py: no model of {name}; there is one of {', '.join(sorted(MODELS))}")
+    model = MODELS[name]
+    draws = next(p["draw"] for p in harness.programs(options.programs) if p["name"] == name)
     rng = random.Random(options.seed)
-    runs = [random_input(rng) for _ in range(options.runs)]
+    runs = [("case", case.given.encode("latin-1")) for case in cases]
+    for number in range(options.runs):
+        if number % 2 == 0:
+            runs.append((number, harness.draw(rng.choice(draws), rng).encode("ascii")))
+        else:
+            runs.append((number, random_input(rng)))
 
-    def check(numbered):
-        number, given = numbered
+    def check(run):
+        number, given = run
         wanted = platform.dialogue("".join(prompts) + "".join(model(given)))
         status, out, err = platform.run(options.command, platform.ends(given.decode("latin-1")))
         if status == 0 and out == wanted:
@@ -278,7 +329,7 @@ def main():
         return (f"seed {options.seed} run {number}: input {given!r}: status {status}\n"
                 f"    stdout {out!r}\n    model  {wanted!r}")
 
-    return dialogue.check_all(list(enumerate(runs)), check)
+    return harness.check_all(runs, check)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-import dialogue
+import harness
 
 
 def make(options, source, work, environment):
@@ -62,7 +62,7 @@ def main():
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--cpack", default="cpack")
     parser.add_argument("generators", nargs="+")
-    dialogue.Platform.add_options(parser)  # taken, and of no matter here
+    harness.Platform.add_options(parser)  # taken, and of no matter here
     options = parser.parse_args()
     source = os.path.abspath(options.source)
 

@@ -12,7 +12,7 @@ seed, the run's number and its input.
 import random
 import sys
 
-import dialogue
+import harness
 
 # Pieces of input: numbers as the reads take them and as they do not,
 # separators, notations the C library may or may not accept.
@@ -74,7 +74,7 @@ def inputs(rng, typical):
 
 
 def main():
-    options, platform, prompts, cases = dialogue.random_runs(__doc__)
+    options, platform, prompts, cases = harness.random_runs(__doc__)
     typical = [platform.ends(c.given) for c in cases if c.given]
     begins = platform.ends("".join(prompts))
 
@@ -92,15 +92,15 @@ def main():
             faults.append(f"stdout {out[:300]!r}")
         if err and not platform.emulated:
             faults.append(f"stderr {err[:2000]!r}")
-        if faults and err and platform.emulated:
-            faults.append(f"the emulator's stderr {err[-2000:]!r}")
+        if faults and platform.emulated:
+            faults += harness.emulator_words(err)
         if faults:
             shown = given if len(given) <= 300 else given[:300] + b"..."
             return (f"seed {options.seed} run {number}: input of {len(given)} bytes {shown!r}: "
                     + "; ".join(faults))
         return None
 
-    return dialogue.check_all(list(enumerate(runs)), check)
+    return harness.check_all(list(enumerate(runs)), check)
 
 
 if __name__ == "__main__":

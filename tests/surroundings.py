@@ -23,20 +23,20 @@ import sys
 import tempfile
 import unittest
 
-import dialogue
+import harness
 
 COMMAND, PROMPTS, TYPICAL, NO_INPUT = None, None, None, None
 
 
 def wanted(case):
-    return (("".join(PROMPTS) + case.printed).encode("ascii") + dialogue.PAUSE_TEXT.encode("ascii"))
+    return (("".join(PROMPTS) + case.printed).encode("ascii") + harness.PAUSE_TEXT.encode("ascii"))
 
 
 def run(extra_args=(), env=None, stdin=None, stdout=subprocess.PIPE, given=b"", before=None):
     """Runs the program with `given` on a pipe, or with stdin as given."""
     feeding = {"stdin": stdin} if stdin is not None else {"input": given}
     proc = subprocess.run(list(COMMAND) + list(extra_args), stdout=stdout, stderr=subprocess.PIPE,
-                          env=env, preexec_fn=before, timeout=dialogue.HANG, **feeding)
+                          env=env, preexec_fn=before, timeout=harness.HANG, **feeding)
     return proc.returncode, proc.stdout, proc.stderr
 
 
@@ -131,7 +131,7 @@ if __name__ == "__main__":
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()
     COMMAND = options.command
-    PROMPTS, cases = dialogue.parse(options.cases)
+    PROMPTS, cases = harness.parse(options.cases)
     TYPICAL = cases[0]
     NO_INPUT = next(c for c in cases if c.given == "")
-    sys.exit(dialogue.unittest_main([Streams if options.check == "streams" else Locale]))
+    sys.exit(harness.unittest_main([Streams if options.check == "streams" else Locale]))

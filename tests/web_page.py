@@ -3,11 +3,9 @@
 a server of the test's own (with the right media types, with none, with
 application/octet-stream for everything, with a program missing, slow, or
 a captive portal's page in its place, or gone altogether), and opened as a
-file. Headless Chromium is driven through ChromeDriver and Selenium,
-headless Firefox (Debian's firefox-esr) over WebDriver BiDi, which it
-speaks itself (bidi.py), and WebKit (WebKitGTK's MiniBrowser, the engine of
-Safari and of every browser on an iPhone) through WebKitWebDriver and
-Selenium, under Xvfb.
+file, in headless Chromium, headless Firefox and WebKit (browsers.py has
+how each is driven). What a test asks of the page it brings with it
+(page_hooks.js).
 
 Each program is chosen in the page and a few rows of its dialogue table are
 typed into the page's console key by key; what the program wrote must be
@@ -21,8 +19,8 @@ keyCode 229 whose text comes later, text with no key event, compositions,
 autocorrection, the last character and Enter at once; and the site offline
 once visited, its manifest, and its accessibility tree.
 
-    web_page.py --browser chromium|firefox|webkit --site SITE_DIR --cases CASES_DIR --sources TOP [--screenshot PNG]
-    web_page.py --browser ... --package CPackConfig.cmake [--cpack CPACK] --cases CASES_DIR ...
+    web_page.py --browser chromium|firefox|webkit --site SITE_DIR --programs programs.json --sources TOP [--screenshot PNG]
+    web_page.py --browser ... --package CPackConfig.cmake [--cpack CPACK] --programs programs.json ...
 
 With --package the site is the .zip that cpack makes of it, unpacked as
 whoever downloads it would, and served from there.
@@ -33,359 +31,33 @@ missing.
 
 import argparse
 import glob
-import http.server
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import zipfile
 
-import dialogue
+import harness
+from browsers import (BACKSPACE, BROWSERS, CONTROL, DELETE, DOWN, END, ENTER, ESCAPE, F1, HOME,
+                      INSERT, LEFT, PAGE_UP, RIGHT, SHIFT, TAB, UP, Chromium, Site)
+from harness import SETTLE, WAIT
 
 OPTIONS = None
-WAIT = 30  # seconds for what must come
-SETTLE = 1.0  # seconds in which what must not come would have come
-PROGRAMS = dialogue.PROGRAMS
-PAUSE = dialogue.PAUSE_TEXT.rstrip("\n")
-
-# WebDriver's values of the keys that type no character, as Selenium's Keys.
-TAB, ENTER, BACKSPACE, ESCAPE = "\ue004", "\ue007", "\ue003", "\ue00c"
-LEFT, UP, RIGHT, DOWN = "\ue012", "\ue013", "\ue014", "\ue015"
-HOME, END, DELETE, INSERT, PAGE_UP = "\ue011", "\ue010", "\ue017", "\ue016", "\ue00e"
-SHIFT, CONTROL, F1 = "\ue008", "\ue009", "\ue031"
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service as ChromeService
-    from selenium.webdriver.common.action_chains import ActionChains
-    import bidi
-except ImportError:
-    webdriver = bidi = None
-    # Debian's python3-selenium and python3-websocket belong to Debian's
-    # own Python, which need not be the python3 that runs the tests: run
-    # there instead.
-    SYSTEM_PYTHON = "/usr/bin/python3"
-    if (os.path.exists(SYSTEM_PYTHON)
-            and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON)
-            and not os.environ.get("WEB_PAGE_REEXECUTED")):
-        os.environ["WEB_PAGE_REEXECUTED"] = "1"
-        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
-
-
-# ---- The browsers ----------------------------------------------------------
-
-
-def put_on_clipboard_by_script(browser, text, test):
-    """The clipboard written by the page's script, as a browser lets a
-    script with user activation (or, for Chromium, a granted permission)."""
-    browser.allow_clipboard(test.site.origin)
-    written = browser.evaluate("navigator.clipboard.writeText(%s).then(() => 'written', (e) => String(e))"
-                               % json.dumps(text), user_activation=True)
-    test.assertEqual(written, "written", "the clipboard could not be written")
-
-
-def not_installed(programs):
-    """Why a browser cannot run here: the first of the (program, Debian
-    package) pairs whose program is not on the PATH; None when all are."""
-    for program, package in programs:
-        if not shutil.which(program):
-            return f"{program} is not installed (Debian's {package})"
-    return None
-
-
-class SeleniumBrowser:
-    """What the page's tests ask of a browser driven through Selenium: open
-    a page, evaluate an expression, press keys, size the viewport, take a
-    screenshot."""
-
-    # The ways of pasting where the browser runs: Ctrl+V, Shift+Insert (on
-    # a PC), and the browser's own Paste.
-    pastes = ("ctrl+v", "shift+insert", "menu")
-
-    def navigate(self, url):
-        self.driver.get(url)
-
-    def evaluate(self, expression, user_activation=False):
-        return self.driver.execute_script(f"return {expression};")
-
-    def keys(self, values):
-        actions = ActionChains(self.driver)
-        for value in values:
-            held = value if isinstance(value, tuple) else (value,)
-            for v in held:
-                actions.key_down(v)
-            for v in reversed(held):
-                actions.key_up(v)
-        actions.perform()
-
-    def click(self, selector):
-        """A click of the mouse on the element, brought into view first."""
-        element = self.driver.find_element("css selector", selector)
-        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
-        ActionChains(self.driver).move_to_element(element).click().perform()
-
-    def new_tab(self):
-        self.driver.switch_to.new_window("tab")
-
-    def screenshot(self, path):
-        self.driver.save_screenshot(path)
-
-
-class Chromium(SeleniumBrowser):
-    """Headless Chromium through ChromeDriver, and its DevTools protocol."""
-
-    @staticmethod
-    def missing():
-        if webdriver is None:
-            return "Selenium is not installed (Debian's python3-selenium)"
-        return not_installed([("chromium", "chromium"), ("chromedriver", "chromium-driver")])
-
-    def __init__(self):
-        self.profile = tempfile.TemporaryDirectory()
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium")
-        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", f"--user-data-dir={self.profile.name}",
-                     "--window-size=1000,900"):
-            options.add_argument(flag)
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium will not start as root without
-        service = ChromeService(executable_path=shutil.which("chromedriver"))
-        self.driver = webdriver.Chrome(options=options, service=service)
-        # A headless window may lose the focus a clipboard write needs.
-        self.cdp("Emulation.setFocusEmulationEnabled", {"enabled": True})
-
-    put_on_clipboard = put_on_clipboard_by_script
-
-    def cdp(self, method, params=None):
-        return self.driver.execute_cdp_cmd(method, params or {})
-
-    def set_viewport(self, width, height):
-        self.cdp("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
-
-    def allow_clipboard(self, origin):
-        self.cdp("Browser.grantPermissions", {
-            "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-
-    def close(self):
-        self.driver.quit()
-        self.profile.cleanup()
-
-
-class Firefox(bidi.Firefox if bidi else object):
-    pastes = SeleniumBrowser.pastes
-
-    @staticmethod
-    def missing():
-        if bidi is None:
-            return "the WebSocket client is not installed (Debian's python3-websocket)"
-        return None if bidi.Firefox.program() else "Firefox is not installed (Debian's firefox-esr)"
-
-    def allow_clipboard(self, origin):
-        pass  # a script given user activation may write it
-
-    put_on_clipboard = put_on_clipboard_by_script
-
-    def new_tab(self):
-        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
-
-    def click(self, selector):
-        box = self.evaluate(f"(() => {{ const e = document.querySelector({json.dumps(selector)});"
-                            " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
-                            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
-        self.command("input.performActions", {"context": self.context, "actions": [{
-            "type": "pointer", "id": "mouse", "actions": [
-                {"type": "pointerMove", "x": int(box[0]), "y": int(box[1])},
-                {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
-
-
-class WebKit(SeleniumBrowser):
-    """WebKitGTK's MiniBrowser through WebKitWebDriver, on an Xvfb display of
-    its own."""
-
-    BROWSER = "/usr/lib/*/webkit2gtk-4.1/MiniBrowser"
-    # Safari's Macs, iPhones and iPads have no Insert key, nor does
-    # WebKitGTK take it from the driver.
-    pastes = ("ctrl+v", "menu")
-
-    @staticmethod
-    def missing():
-        if webdriver is None:
-            return "Selenium is not installed (Debian's python3-selenium)"
-        if not shutil.which("WebKitWebDriver") or not glob.glob(WebKit.BROWSER):
-            return "WebKitGTK's driver is not installed (Debian's webkit2gtk-driver)"
-        return not_installed([("Xvfb", "xvfb"), ("xclip", "xclip")])
-
-    def __init__(self):
-        self.display = Xvfb()
-        from selenium.webdriver.webkitgtk.options import Options
-        options = Options()
-        options.binary_location = glob.glob(self.BROWSER)[0]
-        options.add_argument("--automation")
-        self.driver = webdriver.WebKitGTK(executable_path=shutil.which("WebKitWebDriver"),
-                                          options=options)
-        self.set_viewport(1000, 900)
-
-    def set_viewport(self, width, height):
-        # The window's size, and so the viewport's, as WebDriver sets it.
-        self.driver.set_window_rect(width=width, height=height)
-
-    def put_on_clipboard(self, text, test):
-        """The X display's clipboard, written as another program writes it:
-        WebKit lets no script write it."""
-        self.stop_clipboard()
-        self.clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"],
-                                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL)
-        self.clipboard.stdin.write(text.encode())
-        self.clipboard.stdin.close()
-        test.until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                                          timeout=WAIT).stdout == text.encode(),
-                   "xclip did not take the clipboard")
-
-    def stop_clipboard(self):
-        if getattr(self, "clipboard", None):
-            self.clipboard.kill()
-            self.clipboard.wait()
-
-    def close(self):
-        self.driver.quit()
-        self.stop_clipboard()
-        self.display.stop()
-
-
-class Xvfb:
-    """An X display of its own, for a browser that has no headless mode."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                                         "-nolisten", "tcp"], stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-        number = self.process.stdout.readline().decode().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        os.environ["DISPLAY"] = f":{number}"
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
-
-BROWSERS = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
-
-
-# ---- The servers -------------------------------------------------------
-
-
-class Site:
-    """The site, served on 127.0.0.1 until stopped: with the media types a
-    host should send ("right"), with none ("none"), or with
-    application/octet-stream for every file but the page ("octet-stream");
-    with some files missing (404), held back for a while, or a captive
-    portal's page in their place. Its service worker is served only where
-    asked for (offline): every other test sees the network as it is. It
-    keeps what was asked for and how it was answered."""
-
-    TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
-             ".css": "text/css", ".wasm": "application/wasm", ".txt": "text/plain",
-             ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json"}
-
-    def __init__(self, folder, media_types="right", offline=False):
-        self.folder = folder
-        self.media_types = media_types
-        self.missing = set() if offline else {"/sw.js"}
-        self.portal = set()
-        self.slow = {}
-        self.requests = []
-        self.connections = set()
-        self.port = 0
-        self.start()
-
-    def start(self):
-        site = self
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def __init__(self, *args, **kwargs):
-                super().__init__(*args, directory=site.folder, **kwargs)
-
-            def setup(self):
-                super().setup()
-                site.connections.add(self.connection)
-
-            def finish(self):
-                site.connections.discard(self.connection)
-                super().finish()
-
-            def do_GET(self):
-                path = self.path.split("?")[0]
-                time.sleep(site.slow.get(path, 0))
-                if path in site.missing:
-                    self.send_error(404)
-                    return
-                if path in site.portal:
-                    page = b"<!DOCTYPE html><title>Wi-Fi</title><p>Entre para usar a rede.</p>"
-                    self.send_response(200)
-                    self.send_header("Content-Type", "text/html")
-                    self.send_header("Content-Length", str(len(page)))
-                    self.end_headers()
-                    self.wfile.write(page)
-                    return
-                super().do_GET()
-
-            def send_response(self, code, message=None):
-                site.requests.append((self.path, code))
-                super().send_response(code, message)
-
-            def send_header(self, name, value):
-                if name.lower() == "content-type" and site.media_types != "right":
-                    if site.media_types == "none":
-                        return
-                    if not value.startswith("text/html"):
-                        value = "application/octet-stream"
-                super().send_header(name, value)
-
-            def guess_type(self, path):
-                return site.TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
-
-            def end_headers(self):
-                # Fetched afresh every time, so that a test sees what the
-                # network does, not the browser's cache.
-                self.send_header("Cache-Control", "no-store")
-                super().end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
-        self.server.daemon_threads = True
-        self.port = self.server.server_address[1]
-        self.origin = f"http://127.0.0.1:{self.port}"
-        self.url = self.origin + "/"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        """Stops serving, as a network that has gone: the connections a
-        browser opened ahead of time are closed too."""
-        self.server.shutdown()
-        self.server.server_close()
-        for connection in list(self.connections):
-            try:
-                connection.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def failed(self, since=0):
-        return [(path, code) for path, code in self.requests[since:]
-                if code >= 400 and path != "/sw.js"]
-
+PROGRAMS = None  # the programs, in their order (programs.json)
+PAUSE = harness.PAUSE_TEXT.rstrip("\n")
+# What the tests ask of the page, brought into each page they open.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_hooks.js"),
+          encoding="utf-8") as hooks:
+    PAGE_HOOKS = hooks.read()
+
+
+def cases_of(name):
+    """The path of a program's dialogue table."""
+    return next(p["cases"] for p in harness.programs(OPTIONS.programs) if p["name"] == name)
 
 def program_file(name, kind):
     """The site's path of a program's file (kind "wasm" or "js")."""
@@ -414,7 +86,10 @@ class PageTest(unittest.TestCase):
         cls.site.stop()
 
     def js(self, expression, **options):
-        return self.browser.evaluate(expression, **options)
+        """The value of expression in the page, with the tests' hooks there
+        as pageTest (page_hooks.js)."""
+        return self.browser.evaluate(
+            f"(() => {{ if (!window.pageTest) {{ {PAGE_HOOKS} }} return ({expression}); }})()", **options)
 
     def until(self, condition, what, seconds=WAIT):
         deadline = time.monotonic() + seconds
@@ -426,30 +101,30 @@ class PageTest(unittest.TestCase):
                   f"{self.screen()!r}; the page says {self.status()!r}")
 
     def output(self):
-        return self.js("window.exercicios && exercicios.output ? exercicios.output() : ''")
+        return self.js("document.getElementById('screen') ? pageTest.output() : ''")
 
     def screen(self):
-        return self.js("window.exercicios && exercicios.screen ? exercicios.screen() : ''")
+        return self.js("document.getElementById('console') ? pageTest.screen() : ''")
 
     def rows(self):
-        return self.js("exercicios.rows()")
+        return self.js("pageTest.rows()")
 
     def status(self):
         return self.js("document.getElementById('status') ? document.getElementById('status').textContent : ''")
 
     def running(self):
-        return self.js("exercicios.running()")
+        return self.js("pageTest.running()")
 
     def open(self, url=None):
         self.browser.navigate(url or self.site.url)
-        self.until(lambda: self.js("!!(window.exercicios && exercicios.output)"), "the page did not start")
+        self.until(lambda: self.js("!!window.exercicios"), "the page did not start")
 
     def choose(self, name, url=None, wait=True):
         """Chooses the program in the list, as a person would."""
         self.open(url)
         self.js(f"document.querySelector('a[href=\"#{name}\"]').click()")
         if wait:
-            self.until(lambda: self.js("exercicios.waiting()"), f"{name} did not wait to read")
+            self.until(lambda: self.js("pageTest.waiting()"), f"{name} did not wait to read")
 
     def focus_console(self):
         self.js("document.getElementById('line').focus()")
@@ -484,7 +159,7 @@ class WebPage(PageTest):
     def test_every_program_writes_what_the_linux_build_writes(self):
         requests_before = len(self.site.requests)
         for name in PROGRAMS:
-            prompts, rows = typing_rows(os.path.join(OPTIONS.cases, f"{name}.txt"))
+            prompts, rows = typing_rows(cases_of(name))
             for row in rows:
                 with self.subTest(program=name, typed=row.given):
                     self.choose(name)
@@ -644,7 +319,7 @@ class WebPage(PageTest):
         self.browser.set_viewport(360, 740)
         try:
             self.choose("sumfour")
-            columns = self.js("exercicios.columns()")
+            columns = self.js("pageTest.columns()")
             prompt = "Informe 4 numeros inteiros "
             self.assertLess(columns, 60, "the console is wider than a phone")
             # A number that straddles the end of the row, taken back across
@@ -659,7 +334,7 @@ class WebPage(PageTest):
             self.assert_fits_the_phone()
             # Every program's longest lines break at a space.
             for name in PROGRAMS:
-                prompts, rows = typing_rows(os.path.join(OPTIONS.cases, f"{name}.txt"), count=1)
+                prompts, rows = typing_rows(cases_of(name), count=1)
                 with self.subTest(program=name):
                     self.choose(name)
                     self.keys(rows[0].given)
@@ -675,7 +350,7 @@ class WebPage(PageTest):
 
     def test_a_prompt_that_exactly_fills_a_row_leaves_no_empty_row(self):
         for name, typed in (("fixedraise", "1000\n"), ("monthname", "3\n")):
-            prompt = dialogue.parse(os.path.join(OPTIONS.cases, f"{name}.txt"))[0][0].rstrip()
+            prompt = harness.parse(cases_of(name))[0][0].rstrip()
             with self.subTest(program=name):
                 self.width_for(len(prompt), name)
                 self.keys(typed)
@@ -690,7 +365,7 @@ class WebPage(PageTest):
         self.choose(name)
         self.js("document.getElementById('console').style.width = "
                 f"'calc({columns}ch + 0.8rem + 0.5px)'")
-        self.assertEqual(self.js("exercicios.columns()"), columns, "the console is not so wide")
+        self.assertEqual(self.js("pageTest.columns()"), columns, "the console is not so wide")
 
     def test_a_line_being_typed_is_laid_out_again_when_the_width_changes(self):
         self.choose("sumfour")
@@ -699,7 +374,7 @@ class WebPage(PageTest):
         self.keys(typed, LEFT, LEFT)
         self.browser.set_viewport(360, 740)
         try:
-            self.until(lambda: self.js("exercicios.columns()") < 60, "the console did not narrow")
+            self.until(lambda: self.js("pageTest.columns()") < 60, "the console did not narrow")
             self.until(lambda: "".join(self.rows()).rstrip() == prompt + typed,
                        "the narrow screen does not show the line as typed")
             self.keys("9", END, "\n")
@@ -753,7 +428,7 @@ class WebPage(PageTest):
         self.until(lambda: "Não foi possível" in self.status(), "no word of the failure")
         self.site.missing.discard(missing)
         self.js("document.getElementById('again').click()")
-        self.until(lambda: self.js("exercicios.waiting()"), "weekday was not fetched again")
+        self.until(lambda: self.js("pageTest.waiting()"), "weekday was not fetched again")
         # The network gone after the list came, and back.
         self.open()
         self.site.stop()
@@ -763,7 +438,7 @@ class WebPage(PageTest):
         finally:
             self.site.start()
         self.js("document.getElementById('again').click()")
-        self.until(lambda: self.js("exercicios.waiting()"), "netpay was not fetched again")
+        self.until(lambda: self.js("pageTest.waiting()"), "netpay was not fetched again")
 
     def test_a_program_file_that_holds_no_program_says_it_could_not_load(self):
         # A captive portal's page in place of the program, over http and
@@ -807,7 +482,7 @@ class WebPage(PageTest):
         self.keys("45\n")
         self.finish()
         self.js("document.getElementById('again').click()")
-        self.until(lambda: self.js("exercicios.waiting()"), "did not run again")
+        self.until(lambda: self.js("pageTest.waiting()"), "did not run again")
         self.assertEqual(self.output(), "Informe um numero\n")
         self.keys("12\n")
         self.expect_output("Informe um numero\n21\n" + PAUSE, "the second run")
@@ -874,7 +549,7 @@ class ProgramSource(PageTest):
             self.open_code()
             self.browser.click("#show-frame")
             self.assertTrue(self.in_console(), "the code took the focus from the console")
-            self.assertTrue(self.running() and self.js("exercicios.waiting()"), "the program did not wait on")
+            self.assertTrue(self.running() and self.js("pageTest.waiting()"), "the program did not wait on")
             width = self.js("[document.documentElement.scrollWidth, document.documentElement.clientWidth]")
             self.assertLessEqual(width[0], width[1], "the page scrolls sideways")
             self.keys("1 2 3\n")
@@ -938,7 +613,7 @@ class PhoneKeyboard(PageTest):
     def run_row(self, name, typing, printed, wait=True):
         """Chooses the program, types as `typing` does, and checks the
         output against the Linux build's for the same line."""
-        prompts = dialogue.parse(os.path.join(OPTIONS.cases, f"{name}.txt"))[0]
+        prompts = harness.parse(cases_of(name))[0]
         self.choose(name)
         self.focus_console()
         typing()
@@ -1106,16 +781,16 @@ class Offline(PageTest):
                 self.keys("3\n")
                 self.finish()
                 self.wait_for_the_worker()
-                old = self.js("exercicios.version")
+                old = self.js("pageTest.version()")
                 new_version(folder, "monthname")
                 self.open(site.url)  # the new page, its worker installed meanwhile
-                self.until(lambda: self.js("exercicios.version") != old, "the new page did not come")
+                self.until(lambda: self.js("pageTest.version()") != old, "the new page did not come")
                 self.until(lambda: self.js("caches.keys().then((k) => k.join(' '))") ==
-                           f"exercicios-{self.js('exercicios.version')}",
+                           f"exercicios-{self.js('pageTest.version()')}",
                            "the old version's files are kept")
                 site.stop()
                 self.choose("monthname", url=site.url)
-                self.assertEqual(self.js("exercicios.version"), self.js("exercicios.version"))
+                self.assertEqual(self.js("pageTest.version()"), self.js("pageTest.version()"))
                 self.keys("12\n")
                 self.expect_output("informe um numero de um mes qualquer \nDezembro \n" + PAUSE,
                                    "the new version's program offline")
@@ -1185,7 +860,7 @@ def words_shown(prompts, row):
 def typing_rows(path, count=3):
     """The first rows of a dialogue table that a person could type: printable
     text in lines, each ended by Enter, and nothing left open."""
-    prompts, cases = dialogue.parse(path)
+    prompts, cases = harness.parse(path)
     rows = [c for c in cases if c.given.endswith("\n") and not c.keep_open
             and all(" " <= ch <= "~" or ch == "\n" for ch in c.given)]
     return prompts, rows[:count]
@@ -1199,37 +874,39 @@ TESTS = {"chromium": [WebPage, ProgramSource, PhoneKeyboard, Offline],
 
 
 def main():
-    global OPTIONS
+    global OPTIONS, PROGRAMS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--browser", choices=sorted(BROWSERS), required=True)
     where = parser.add_mutually_exclusive_group(required=True)
     where.add_argument("--site", help="the site's folder")
     where.add_argument("--package", help="the CPackConfig.cmake that makes the site's .zip")
     parser.add_argument("--cpack", default="cpack")
-    parser.add_argument("--cases", required=True)
+    parser.add_argument("--programs", required=True, help="programs.json, the list of programs")
+    parser.add_argument("--downloads", required=True, help="downloads.json, the files to download")
     parser.add_argument("--sources", required=True, help="the source tree, whose files the page shows")
     parser.add_argument("--screenshot")
     parser.add_argument("--axe", help="the folder whose package-lock.json pins axe-core: run only the "
                         "accessibility tests, with axe-core installed from there by npm")
     parser.add_argument("--axe-cache", help="where npm installs axe-core, once")
-    dialogue.Platform.add_options(parser)  # taken, and of no matter here
+    harness.Platform.add_options(parser)  # taken, and of no matter here
     OPTIONS = parser.parse_args()
+    PROGRAMS = harness.program_names(OPTIONS.programs)
     browser = BROWSERS[OPTIONS.browser]
     missing = browser.missing()
     if missing:
         print(f"skipped: {missing}")
-        return dialogue.SKIPPED
+        return harness.SKIPPED
     kinds = [Accessibility] if OPTIONS.axe else TESTS[OPTIONS.browser]
     if OPTIONS.axe:
         try:
             OPTIONS.axe = axe_core(OPTIONS.axe, OPTIONS.axe_cache)
         except FileNotFoundError as e:
             print(f"skipped: {e}")
-            return dialogue.SKIPPED
+            return harness.SKIPPED
     tests = [type(f"{kind.__name__}In{OPTIONS.browser.capitalize()}", (kind,), {"Browser": browser})
              for kind in kinds]
     if not OPTIONS.package:
-        return dialogue.unittest_main(tests)
+        return harness.unittest_main(tests)
     with tempfile.TemporaryDirectory() as scratch:
         made = subprocess.run([OPTIONS.cpack, "--config", OPTIONS.package, "-B", scratch],
                               capture_output=True, text=True)
@@ -1238,6 +915,10 @@ def main():
             print(made.stdout, made.stderr)
             return 1
         print(f"made {os.path.basename(zips[0])}, {os.path.getsize(zips[0])} bytes")
+        wanted = [d["file"] for d in harness.downloads(OPTIONS.downloads) if d["system"] == "web"]
+        if wanted != [os.path.basename(zips[0])]:
+            print(f"the site's .zip is {os.path.basename(zips[0])}; the files to download name {wanted}")
+            return 1
         with zipfile.ZipFile(zips[0]) as archive:
             archive.extractall(os.path.join(scratch, "unpacked"))
         pages = glob.glob(os.path.join(scratch, "unpacked", "*", "index.html"))
@@ -1245,7 +926,7 @@ def main():
             print(f"the .zip holds {pages}, wanted one index.html in a folder of its own")
             return 1
         OPTIONS.site = os.path.dirname(pages[0])
-        return dialogue.unittest_main(tests)
+        return harness.unittest_main(tests)
 
 
 if __name__ == "__main__":

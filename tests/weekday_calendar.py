@@ -11,7 +11,7 @@ import datetime
 import os
 import sys
 
-import dialogue
+import harness
 
 NAMES = ["segunda-feira", "terca-feira", "quarta-feira", "quinta-feira",
          "sexta-feira", "sabado", "domingo"]  # Python's weekday(): Monday is 0
@@ -30,9 +30,9 @@ def expectations():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("command", nargs="+")
-    dialogue.Platform.add_options(parser)
+    harness.Platform.add_options(parser)
     options = parser.parse_args()
-    platform = dialogue.Platform(options)
+    platform = harness.Platform(options)
     prompt = "informe o dia, mes e ano \n"
 
     def check(pair):

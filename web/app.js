@@ -1,4 +1,4 @@
-// The page: the list of the ten programs, and the one chosen running in the
+// The page: the list of the programs, and the one chosen running in the
 // console (console.js) through WASI (wasi.js). The address names the
 // program (#weekday), so that it can be linked to and the browser's Back
 // goes back to the list.
@@ -24,14 +24,12 @@ const code = byId('code');
 const showCode = byId('show-code');
 const overHttp = /^https?:$/.test(location.protocol);
 
-// What the page offers the programs' scripts, and its tests.
+// What the page offers the scripts it loads: each program's, as a page
+// opened as a file loads them, and the sources'.
 const exercicios = window.exercicios || {};
 window.exercicios = exercicios;
 
-const console_ = new Console(byId('console'), byId('screen'), byId('end'), byId('line'));
-// What the program wrote to its standard output, byte for byte, for the
-// page's tests to read.
-let output = [];
+const terminal = new Console(byId('console'), byId('screen'), byId('end'), byId('line'));
 
 // ---- Loading the programs ----------------------------------------------
 
@@ -95,7 +93,10 @@ function load(name) {
 
 let current = null;
 let runs = 0; // which run of a program the page is showing
-let running = false;
+
+// What the program chosen is doing, shown on #run as data-state: loading,
+// running, ended, or failed (it could not be loaded).
+const state = (now) => { run.dataset.state = now; };
 
 async function start(name) {
   const program = programs.find((p) => p.name === name);
@@ -110,9 +111,9 @@ async function start(name) {
   status.textContent = 'O programa está rodando. Digite no console e tecle Enter.';
   if (!code.hidden)
     showCurrentSource();
-  console_.begin(); // what is typed before the program arrives is kept for it
-  console_.focus();
-  output = [];
+  state('loading');
+  terminal.begin(); // what is typed before the program arrives is kept for it
+  terminal.focus();
   const thisRun = ++runs;
   let module;
   try {
@@ -120,7 +121,8 @@ async function start(name) {
   } catch {
     if (thisRun !== runs)
       return;
-    console_.stop();
+    terminal.stop();
+    state('failed');
     status.textContent = `Não foi possível carregar o programa ${name}. Verifique a conexão ` +
       'com a internet e tente de novo.';
     again.textContent = 'Tentar de novo';
@@ -129,22 +131,19 @@ async function start(name) {
   }
   if (thisRun !== runs)
     return;
-  running = true;
-  const io = console_.io();
+  state('running');
+  const io = terminal.io();
   const exitStatus = await runProgram(module, name, {
     ...io,
     write: (fd, bytes) => {
-      if (thisRun !== runs)
-        return;
-      if (fd === 1)
-        output.push(...bytes);
-      io.write(fd, bytes);
+      if (thisRun === runs)
+        io.write(fd, bytes);
     },
   });
-  running = false;
   if (thisRun !== runs)
     return;
-  console_.stop();
+  state('ended');
+  terminal.stop();
   // The focus stays in the console, so that a second Enter or a key held
   // down at the pause reaches no button; Tab goes on to them.
   status.textContent = `O programa terminou (status ${exitStatus}). Tecle Tab para ir aos botões.`;
@@ -157,8 +156,8 @@ function showList() {
   const left = current;
   current = null;
   runs += 1;
-  running = false;
-  console_.stop();
+  delete run.dataset.state;
+  terminal.stop();
   run.hidden = true;
   choose.hidden = false;
   status.textContent = '';
@@ -268,84 +267,3 @@ function offline() {
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 addEventListener('load', () => setTimeout(offline, current ? 3000 : 500));
-
-// ---- For the page's tests -----------------------------------------------
-
-// The width of one column of the console's monospace text.
-function cellWidth(box) {
-  const probe = document.createElement('span');
-  probe.textContent = '0'.repeat(10);
-  box.append(probe);
-  const width = probe.getBoundingClientRect().width / 10;
-  probe.remove();
-  return width;
-}
-
-// The console's rows as shown: each character where the browser put it,
-// at the column its place gives, a Tab as the spaces it takes. The line
-// being typed is measured on a copy of it, laid out alike, since a text
-// field's own text has no place to ask for.
-function rowsShown() {
-  const box = byId('console');
-  const line = byId('line');
-  const copy = document.createElement('div');
-  copy.setAttribute('aria-hidden', 'true');
-  const style = getComputedStyle(line);
-  for (const name of ['font', 'lineHeight', 'textIndent', 'whiteSpace', 'wordBreak', 'tabSize',
-    'width', 'boxSizing', 'padding', 'letterSpacing'])
-    copy.style[name] = style[name];
-  copy.style.position = 'absolute';
-  copy.style.visibility = 'hidden';
-  copy.style.left = `${line.offsetLeft}px`;
-  copy.style.top = `${line.offsetTop}px`;
-  copy.textContent = line.value;
-  box.append(copy);
-  const cell = cellWidth(box);
-  const height = parseFloat(getComputedStyle(box).lineHeight);
-  const left = box.getBoundingClientRect().left + parseFloat(getComputedStyle(box).paddingLeft);
-  const top = box.getBoundingClientRect().top + parseFloat(getComputedStyle(box).paddingTop);
-  const rows = [];
-  const range = document.createRange();
-  for (const part of [byId('screen'), copy]) {
-    const walker = document.createTreeWalker(part, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      for (let i = 0; i < node.data.length; ++i) {
-        const ch = node.data[i];
-        if (ch === '\n')
-          continue;
-        range.setStart(node, i);
-        range.setEnd(node, i + 1);
-        const rect = [...range.getClientRects()].pop();
-        if (!rect)
-          continue;
-        const row = Math.round((rect.top - top) / height);
-        const column = Math.round((rect.left - left) / cell);
-        while (rows.length <= row)
-          rows.push('');
-        if (ch !== '\t')
-          rows[row] = rows[row].padEnd(column) + ch;
-      }
-    }
-  }
-  copy.remove();
-  while (rows.length > 0 && rows[rows.length - 1] === '')
-    rows.pop();
-  return rows;
-}
-
-Object.assign(exercicios, {
-  version,
-  screen: () => rowsShown().map((row) => row.trimEnd()).join('\n'),
-  rows: rowsShown,
-  columns: () => {
-    const box = byId('console');
-    const style = getComputedStyle(box);
-    const width = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    return Math.floor(width / cellWidth(box) + 0.01);
-  },
-  output: () => new TextDecoder().decode(new Uint8Array(output)),
-  running: () => running,
-  waiting: () => console_.wake !== null,
-  line: () => byId('line').value,
-  file: (name) => programs.find((p) => p.name === name).file,
-});

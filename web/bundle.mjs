@@ -3,16 +3,19 @@
 //
 //   node bundle.mjs OUT_DIR SITE.json
 //
-// SITE.json (made by CMakeLists.txt) names the pieces:
-//   page, style, sw, manifest, icon, license   the page and the site's files
+// SITE.json (made by CMakeLists.txt) says where the pieces are:
+//   source      the source tree: each program's own file is
+//               FOLDER/NAME.cpp there, as the build compiles it, and the
+//               frame's header frame/console.h
+//   web         this folder: index.html, style.css, sw.js,
+//               manifest.webmanifest, icon.svg, and the page's modules
 //   modules     the page's ES modules, in the order they import each other
-//   programs    [{ name, what, wasm }]: each program, what it does, and its
-//               WebAssembly made able to wait (wasm-opt --asyncify)
-//   downloads   [{ system, files: [{ name, pt }] }]: which package is for
-//               which computer, for the page's list of them
-//   sources     [{ key, file, path }]: each program's source (key: its
-//               name) and the frame's header (key: frame), shown as
-//               `file` and read from `path`
+//   programs    programs.json: the programs ({ count: { pt }, programs:
+//               [{ name, folder, pt: { what } }] })
+//   downloads   downloads.json: which file is for which computer
+//               ([{ file, pt }])
+//   wasm        the folder of each program's NAME.wasm, made able to wait
+//               (wasm-opt --asyncify)
 //
 // and it writes:
 //   index.html  the page, with its style sheet and its script in it (one
@@ -101,21 +104,28 @@ const [, , out, siteJson] = argv;
 if (!out || !siteJson)
   fail('usage: node bundle.mjs OUT_DIR SITE.json');
 const site = JSON.parse(readFileSync(siteJson, 'utf8'));
+const fromWeb = (file) => join(site.web, file);
+const { count, programs: list } = JSON.parse(readFileSync(site.programs, 'utf8'));
+const downloads = JSON.parse(readFileSync(site.downloads, 'utf8'));
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, 'programs'), { recursive: true });
 
 // The programs, each named after its bytes, in both forms.
-const programs = site.programs.map(({ name, what, wasm }) => {
+const programs = list.map(({ name, pt }) => {
   if (!/^[a-z]+$/.test(name))
     fail(`a program's name is lower-case letters: ${name}`);
-  const bytes = readFileSync(wasm);
+  const bytes = readFileSync(join(site.wasm, `${name}.wasm`));
   const file = `${name}-${hash(bytes)}`;
   writeFileSync(join(out, 'programs', `${file}.wasm`), bytes);
   writeFileSync(join(out, 'programs', `${file}.js`),
     `exercicios.program('${name}', '${bytes.toString('base64')}');\n`);
-  return { name, what, file };
+  return { name, what: pt.what, file };
 });
+
+// Each program's source and the frame's header, for "Ver o código".
+const sources = [...list.map(({ name, folder }) => ({ key: name, file: `${folder}/${name}.cpp` })),
+  { key: 'frame', file: 'frame/console.h' }];
 
 // The page's one script, and the site's version: what every file of it is
 // made from.
@@ -123,48 +133,45 @@ const programs = site.programs.map(({ name, what, wasm }) => {
 // for the reader of the source, and a slow link pays for every byte.
 const known = new Set();
 const uncommented = (code) => code.split('\n').filter((line) => !/^\s*\/\//.test(line)).join('\n');
-const script = `'use strict';\n(() => {\n${site.modules.map((path) =>
-  uncommented(asFunction(path, readFileSync(path, 'utf8'), known))).join('\n')}})();\n`;
+const script = `'use strict';\n(() => {\n${site.modules.map((module) =>
+  uncommented(asFunction(module, readFileSync(fromWeb(module), 'utf8'), known))).join('\n')}})();\n`;
 if (/<\/script/i.test(script))
   fail('the script holds "</script", which would end it inside the page');
-const template = readFileSync(site.page, 'utf8');
-const style = readFileSync(site.style, 'utf8');
-const version = hash(template, style, script, JSON.stringify(programs), JSON.stringify(site.downloads),
-  ...[site.sw, site.manifest, site.icon, ...site.sources.map(({ path }) => path)]
-    .map((path) => readFileSync(path)));
+const template = readFileSync(fromWeb('index.html'), 'utf8');
+const style = readFileSync(fromWeb('style.css'), 'utf8');
+const version = hash(template, style, script, JSON.stringify(programs), JSON.stringify(downloads),
+  ...['sw.js', 'manifest.webmanifest', 'icon.svg'].map((file) => readFileSync(fromWeb(file))),
+  ...sources.map(({ file }) => readFileSync(join(site.source, file))));
 
 let page = template;
 const data = JSON.stringify({ version, programs }).replace(/</g, '\\u003c');
 page = fill(page, 'site', `<script type="application/json" id="site">${data}</script>`);
 page = fill(page, 'programs', programs.map(({ name, what }) =>
   `      <li><a href="#${name}">${name}</a> — ${escapeHtml(what)}</li>`).join('\n'));
-const downloads = site.downloads.map(({ files }) => files.map(({ name, pt }) =>
-  `      <li><code>${escapeHtml(name)}</code>: ${escapeHtml(pt)}</li>`).join('\n')).join('\n');
-page = fill(page, 'downloads', `    <details id="downloads">
-      <summary>Para usar sem o navegador: qual arquivo baixar</summary>
-      <ul>
-${downloads}
-      <li>Mac, tablet, celular ou um computador onde nada pode ser instalado: esta página,
-      que também abre do arquivo <code>index.html</code> do <code>.zip</code> do site.</li>
-      </ul>
-    </details>`);
+page = fill(page, 'downloads', downloads.map(({ file, pt }) =>
+  `        <li><code>${escapeHtml(file)}</code>: ${escapeHtml(pt)}</li>`).join('\n'));
+// How many programs there are, in words, as a sentence begins.
+const Count = count.pt[0].toUpperCase() + count.pt.slice(1);
+page = page.replaceAll('@COUNT@', Count);
+if (/@[A-Z_]+@/.test(page))
+  fail(`index.html has a place to fill that this bundler does not know: ${page.match(/@[A-Z_]+@/)[0]}`);
 if (!page.includes('<link rel="stylesheet" href="style.css">') ||
     !page.includes('<script src="exercicios.js"></script>'))
-  fail(`${site.page} does not link style.css and exercicios.js`);
+  fail('index.html does not link style.css and exercicios.js');
 page = page.replace('<link rel="stylesheet" href="style.css">', () => `<style>\n${style.trim()}\n</style>`);
 page = page.replace('<script src="exercicios.js"></script>', () => `<script>\n${script}</script>`);
 writeFileSync(join(out, 'index.html'), page);
 
 // Each program's source and the frame's header, for "Ver o código": one
 // script, loaded when the code is first asked for.
-const sources = Object.fromEntries(site.sources.map(({ key, file, path }) =>
-  [key, { file, text: readFileSync(path, 'utf8') }]));
-writeFileSync(join(out, 'sources.js'), `exercicios.sources(${JSON.stringify(sources)});\n`);
+writeFileSync(join(out, 'sources.js'), `exercicios.sources(${JSON.stringify(Object.fromEntries(
+  sources.map(({ key, file }) => [key, { file, text: readFileSync(join(site.source, file), 'utf8') }])))});\n`);
 
 const files = ['index.html', 'manifest.webmanifest', 'icon.svg', 'sources.js',
   ...programs.map(({ file }) => `programs/${file}.wasm`)];
-writeFileSync(join(out, 'sw.js'), readFileSync(site.sw, 'utf8')
+writeFileSync(join(out, 'sw.js'), readFileSync(fromWeb('sw.js'), 'utf8')
   .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
-writeFileSync(join(out, 'manifest.webmanifest'), readFileSync(site.manifest));
-writeFileSync(join(out, 'icon.svg'), readFileSync(site.icon));
-writeFileSync(join(out, 'LICENSE.txt'), readFileSync(site.license));
+writeFileSync(join(out, 'manifest.webmanifest'),
+  readFileSync(fromWeb('manifest.webmanifest'), 'utf8').replaceAll('@COUNT@', Count));
+writeFileSync(join(out, 'icon.svg'), readFileSync(fromWeb('icon.svg')));
+writeFileSync(join(out, 'LICENSE.txt'), readFileSync(join(site.source, 'LICENSE')));

@@ -17,7 +17,7 @@
 //     waits for more lines when it has not got all its numbers;
 //   - Ctrl+D on an empty line ends the input; on a typed one it hands the
 //     line over without a line end;
-//   - a read of one single byte is the pause's: whatever was typed before
+//   - a read of PAUSE_READ bytes is the pause's: whatever was typed before
 //     it is dropped, and one key goes on, without Enter and without echo;
 //     so do Enter on a phone's keyboard, text that a phone's keyboard
 //     types, and a tap or a click on the console, since a phone has no key
@@ -25,6 +25,11 @@
 //   - when the program has ended, nothing typed reaches anything: the
 //     focus stays in the line, so that a second Enter or a key held down
 //     at the pause reaches no button.
+
+// The size of the pause's read, and of no other read of the program: the
+// program reads stdin through its C library's buffer of thousands of bytes,
+// and its pause reads one byte itself (pause_read in frame/pause_wasi.cpp).
+const PAUSE_READ = 1;
 
 // Keys that type nothing of themselves.
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
@@ -44,7 +49,7 @@ export class Console {
     this.ready = [];
     this.ended = false;
     this.keyWanted = false;
-    this.wake = null; // no read waits until a program is chosen and reads
+    this.waitFor(null); // no read waits until a program is chosen and reads
     line.addEventListener('keydown', (event) => this.keyDown(event));
     line.addEventListener('beforeinput', (event) => this.beforeInput(event));
     line.addEventListener('input', () => this.changed());
@@ -66,7 +71,7 @@ export class Console {
     this.ready = [];          // bytes handed over and not yet read
     this.ended = false;       // Ctrl+D on an empty line
     this.keyWanted = false;   // the pause waits for its key
-    this.wake = null;         // what wakes a read that waits
+    this.waitFor(null);       // what wakes a read that waits
     this.decoder = new TextDecoder();
     this.accepting = true;
     this.line.readOnly = false;
@@ -77,6 +82,7 @@ export class Console {
   stop() {
     this.accepting = false;
     this.keyWanted = false;
+    this.waitFor(null);
     this.line.value = '';
     this.line.readOnly = true;
     this.place();
@@ -109,12 +115,12 @@ export class Console {
     return {
       write: (fd, bytes) => this.show(this.decoder.decode(bytes, { stream: true })),
       read: (room, fresh) => this.read(room, fresh),
-      readable: () => new Promise((resolve) => { this.wake = resolve; }),
+      readable: () => new Promise((resolve) => this.waitFor(resolve)),
     };
   }
 
   read(room, fresh) {
-    if (fresh && room === 1) {
+    if (fresh && room === PAUSE_READ) {
       // The pause: what was typed before is dropped, from the screen too.
       this.ready = [];
       this.setLine('');
@@ -134,10 +140,21 @@ export class Console {
     }
   }
 
+  // wake: what wakes the read that waits, or null when none does. The
+  // console shows what it waits for as data-waits: "line", or "key" for
+  // the pause.
+  waitFor(wake) {
+    this.wake = wake;
+    if (wake)
+      this.box.dataset.waits = this.keyWanted ? 'key' : 'line';
+    else
+      delete this.box.dataset.waits;
+  }
+
   wakeRead() {
     if (this.wake) {
       const wake = this.wake;
-      this.wake = null;
+      this.waitFor(null);
       wake();
     }
   }

@@ -1,4 +1,4 @@
-// Just enough of WASI (preview 1) for the ten programs, and the winding
+// Just enough of WASI (preview 1) for the programs, and the winding
 // that lets a program's read of standard input wait for the user without
 // blocking the page.
 //

@@ -1,0 +1,322 @@
+"""What the test scripts share: the dialogue tables, running a program on a
+pipe on each platform (its line ends, its pause, the emulator in front of
+it and its one retry), the list of programs, how long a test waits, and
+how a script reports to ctest. A module, not a test: the tests and the
+benchmark import it.
+
+A dialogue table (tests/cases/NAME.txt, docs/case-files.md) holds, one to
+a line, with "#" starting a comment:
+
+    prompt "informe o dia, mes e ano \\n"
+    "15/3/2008\\n"   "o dia da semana e sabado \\n"
+    "15/3\\n"        ""          open
+
+Strings are written with C escapes. The prompt lines give the program's
+prompts in order; every run prints all of them, since nothing is echoed.
+A case is its input, then the text printed after the prompts and before
+the pause, then flags:
+    open   stdin stays open after the input until the pause: every read
+           must end without waiting for more.
+    odd    not what the exercise asks a user to type, and where it leaves
+           a choice to whoever solves it: a read that does not fill all its
+           variables, a letter or a comma in a number, a whole number
+           beyond 32 bits, an infinity or a NaN, a number's text that C
+           libraries read differently (hexadecimal, half typed), an
+           amount exactly halfway between two hundredths.
+"""
+
+import argparse
+import ast
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import subprocess
+import threading
+import unittest
+
+# How long a test waits, in seconds. What must come is waited for long,
+# since a loaded machine (CI on two busy cores, an emulator) may take that
+# long; what must not come is watched for a moment in which it would have
+# come had it been coming, which proves nothing when it is cut short.
+WAIT = 60     # for what must come: a prompt, an answer, a program's end
+SETTLE = 1.0  # for what must not come: more output, a program ending early
+HANG = 120    # after which a run counts as hung, and is ended
+
+SKIPPED = 77  # the exit status that ctest shows as a skipped test
+
+# What the frame's own pause writes (not on Windows), its key read.
+PAUSE_TEXT = "Pressione qualquer tecla para continuar . . . \n"
+
+TOKEN = re.compile(r'"(?:[^"\\]|\\.)*"|#.*|\S+')
+
+
+# ---- The lists the build writes ---------------------------------------------
+
+def programs(path):
+    """The programs of programs.json (from programs.cmake), in their order:
+    [{"name", "folder", "real", "cases", "pt": {"what", ...}, "en": ...}]."""
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)["programs"]
+
+
+def program_names(path):
+    return [p["name"] for p in programs(path)]
+
+
+def downloads(path):
+    """The files to download of downloads.json (from machines.cmake):
+    [{"file", "system", "preset", "pt", "en"}]."""
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+DRAWN = re.compile(r"\{([^{}]*)\}")
+
+
+def draw(typing, rng):
+    """One typing of a program's DRAW (programs.cmake has its form), its
+    numbers drawn by rng."""
+    def number(found):
+        what = found.group(1)
+        if what == "int":
+            if rng.random() < 0.5:
+                return str(rng.randrange(-2**31, 2**31))
+            near = rng.randrange(1000)
+            return str(2**31 - 1 - near if rng.random() < 0.5 else -2**31 + near)
+        if "|" in what or ".." not in what:
+            return rng.choice(what.split("|"))
+        low, high = what.split("..")
+        decimals = 0
+        if high.count(".") == 1 and "." not in low:
+            high, decimals = high.split(".")
+            decimals = rng.randrange(int(decimals) + 1)
+        scale = 10 ** decimals
+        value = rng.randrange(int(low) * scale, int(high) * scale + 1)
+        sign = "-" if value < 0 else ""
+        whole, part = divmod(abs(value), scale)
+        return sign + str(whole) + (f".{part:0{decimals}d}" if decimals else "")
+    return DRAWN.sub(number, typing)
+
+
+# ---- The dialogue tables ---------------------------------------------------
+
+class Case:
+    def __init__(self, where, given, printed, flags):
+        self.where, self.given, self.printed = where, given, printed
+        self.keep_open = "open" in flags
+        self.odd = "odd" in flags
+
+
+def parse(path):
+    """A dialogue table: (prompts, cases)."""
+    prompts, cases = [], []
+    with open(path, encoding="ascii") as f:
+        for number, line in enumerate(f, 1):
+            where = f"{os.path.basename(path)}:{number}"
+            words = [t for t in TOKEN.findall(line) if not t.startswith("#")]
+            if not words:
+                continue
+            if words[0] == "prompt":
+                prompts.append(ast.literal_eval(words[1]))
+                continue
+            given, printed = (ast.literal_eval(w) for w in words[:2])
+            unknown = set(words[2:]) - {"open", "odd"}
+            if unknown:
+                raise SystemExit(f"{where}: unknown flags {sorted(unknown)}")
+            cases.append(Case(where, given, printed, words[2:]))
+    return prompts, cases
+
+
+# ---- Running a program on a pipe -------------------------------------------
+
+def run(command, given, keep_open=False, pause=b""):
+    """Runs command with `given` (bytes) on a pipe; returns (status, out, err).
+
+    With keep_open the pipe stays open until the program has printed `pause`
+    (or ended): a read that waits for more input then hangs and is reported
+    as such, while a pause that reads stdin, as Windows' does, still ends."""
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    out, err = bytearray(), bytearray()
+    stdin_lock = threading.Lock()
+
+    def close_stdin():
+        with stdin_lock:
+            if not proc.stdin.closed:
+                try:
+                    proc.stdin.close()
+                except BrokenPipeError:
+                    pass
+
+    def drain_out():
+        while chunk := os.read(proc.stdout.fileno(), 65536):
+            out.extend(chunk)
+            if keep_open and pause and pause in out:
+                close_stdin()
+
+    def drain_err():
+        err.extend(proc.stderr.read())
+
+    def feed():
+        try:
+            proc.stdin.write(given)
+            proc.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            return
+        if not keep_open:
+            close_stdin()
+
+    threads = [threading.Thread(target=f) for f in (drain_out, drain_err, feed)]
+    for t in threads:
+        t.start()
+    try:
+        status = proc.wait(timeout=HANG)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        status = "hung"
+    close_stdin()
+    for t in threads:
+        t.join()
+    proc.stdout.close()
+    proc.stderr.close()
+    return status, bytes(out), bytes(err)
+
+
+# What an emulator (Wine, qemu) says when it fails on its own account:
+# "wine: ...", "qemu-aarch64: ...", "wineserver: ...", and Wine's start of a
+# program that fails in words of its own, with status 1: "Application could
+# not be started, or no application associated with the specified file."
+# then "ShellExecuteEx failed: Internal error.".
+EMULATOR_SAYS = re.compile(rb"^(?:(?:wine|wineserver|wine64|qemu-[\w.-]+)(?: [\w.-]+)?: "
+                           rb"|Application could not be started, or no application associated"
+                           rb"|ShellExecuteEx failed: )", re.MULTILINE)
+
+
+def emulator_failed_to_start(status, out, err):
+    """Whether a run under an emulator ended before the program wrote a byte,
+    by a signal or with the emulator's own words: the emulator's failure,
+    which one more try tells from the program's (which fails again)."""
+    if out:
+        return False
+    return (isinstance(status, int) and status < 0) or bool(EMULATOR_SAYS.search(err))
+
+
+def with_one_retry(attempt, failed_to_start, what, shown=repr):
+    """attempt(), and where failed_to_start(its result) says the emulator
+    failed to start the program, attempt() once more; both tries are shown
+    (shown(result) says what each gave). Every other failure counts at
+    once."""
+    result = attempt()
+    if failed_to_start(result):
+        print(f"the emulator failed to start {what}: {shown(result)}; trying once more", flush=True)
+        result = attempt()
+        print(f"... once more: {shown(result)}", flush=True)
+    return result
+
+
+def emulator_words(err):
+    """A fault's note of what the emulator wrote on stderr, if anything."""
+    return [f"the emulator's stderr {err[-2000:]!r}"] if err else []
+
+
+class Platform:
+    """What the platform under test writes: its line ends and its pause."""
+
+    def __init__(self, options):
+        self.crlf = options.crlf
+        self.emulated = options.emulated
+        if options.pause_command:
+            self.pause = subprocess.run(shlex.split(options.pause_command),
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        check=True).stdout
+        else:
+            self.pause = self.ends(PAUSE_TEXT)
+        if not self.pause:
+            raise SystemExit("the pause command printed nothing")
+
+    @staticmethod
+    def add_options(parser):
+        parser.add_argument("--crlf", action="store_true",
+                            help="the platform writes and reads each line end as CR LF")
+        parser.add_argument("--pause-command",
+                            help="the command processor's pause, asked for its text")
+        parser.add_argument("--emulated", action="store_true",
+                            help="the program runs under an emulator: stderr is the "
+                                 "emulator's")
+
+    def run(self, command, given, keep_open=False):
+        """run(), with this platform's pause marking where the input may end;
+        where the emulator itself failed to start the program, run once more."""
+        attempt = lambda: run(command, given, keep_open, self.pause)
+        if not self.emulated:
+            return attempt()
+        return with_one_retry(attempt, lambda result: emulator_failed_to_start(*result),
+                              shlex.join(command), lambda result: (
+                                  f"status {result[0]}, {len(result[1])} bytes written, "
+                                  f"its words {result[2][-500:]!r}"))
+
+    def ends(self, text):
+        """text (str, with \n line ends) as the platform writes or reads it"""
+        return (text.replace("\n", "\r\n") if self.crlf else text).encode("latin-1")
+
+    def dialogue(self, printed):
+        """everything a run writes: `printed` (str), then the pause"""
+        return self.ends(printed) + self.pause
+
+
+def check_case(case, prompts, command, platform):
+    """The faults of one dialogue case run on a pipe: every byte the program
+    writes, its status, and nothing on stderr (where no emulator writes
+    there)."""
+    wanted = platform.dialogue("".join(prompts) + case.printed)
+    status, out, err = platform.run(command, platform.ends(case.given), case.keep_open)
+    faults = []
+    if status != 0:
+        faults.append(f"status {status}, wanted 0")
+    if out != wanted:
+        faults.append(f"stdout {out!r}\n      wanted {wanted!r}")
+    if err and not platform.emulated:
+        faults.append(f"stderr {err!r}")
+    if faults and platform.emulated:
+        faults += emulator_words(err)
+    return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
+
+
+# ---- How a script reports --------------------------------------------------
+
+def random_runs(doc, cases_help=None):
+    """The command line of a test of random runs, `[--runs N] [--seed S]
+    [platform options] CASES -- COMMAND...`: (options, platform, prompts,
+    cases)."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("cases", help=cases_help)
+    parser.add_argument("command", nargs="+")
+    parser.add_argument("--runs", type=int, default=2000)
+    parser.add_argument("--seed", type=int, default=2008)
+    Platform.add_options(parser)
+    options = parser.parse_args()
+    return (options, Platform(options)) + parse(options.cases)
+
+
+def check_all(items, check):
+    """Runs check on every item, many at once; check returns a fault's text
+    or None. Prints the first faults and a count; returns the exit status:
+    1 when one failed, or when there was nothing to check."""
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        faults = [f for f in pool.map(check, items) if f]
+    print("\n".join(faults[:20]))
+    print(f"{len(items) - len(faults)} passed, {len(faults)} failed")
+    return 1 if faults or not items else 0
+
+
+def unittest_main(tests):
+    """Runs the unittest cases in `tests` (TestCase classes); returns the exit
+    status: 1 when one failed, SKIPPED when one could not run here, else 0."""
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(t) for t in tests)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    return SKIPPED if result.skipped else 0

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Every change the pause makes to its terminal is made with the signals it
+serves held back, as a probe preloaded into the program sees it
+(held_back_probe.c): the program keeps its record of the terminal right
+only if no handler can find it half made.
+
+    held_back.py --probe=LIB [--emulated] -- COMMAND...
+
+COMMAND is weekday, linked dynamically so that the probe LIB can be
+preloaded into it.
+"""
+
+import os
+import signal
+import sys
+import tempfile
+
+import jobshell
+from harness import SETTLE
+from jobshell import PAUSE, AtTerminal
+
+class ChangesHeldBack(AtTerminal):
+    """With a probe preloaded (--probe LIB, AtTerminal.probe) that reports
+    every change of the terminal's modes made while a signal the program
+    serves could come in the middle: the program keeps its record of the
+    terminal right only if none is."""
+
+    def test_the_terminal_is_changed_only_with_the_signals_held_back(self):
+        # Every way the pause changes its terminal: taking it, a stop held
+        # back (Ctrl+Z) and stops taken by a handler, each resumed by fg, a
+        # SIGCONT that follows no stop, and a key whose next byte is
+        # handed back.
+        with tempfile.TemporaryDirectory() as work:
+            report = os.path.join(work, "report")
+            self.reach_pause(env={"LD_PRELOAD": self.probe, "HELD_BACK_PROBE_REPORT": report})
+            for stop in (b"\x1a", signal.SIGTTIN, signal.SIGTTOU):
+                shown = self.term.seen.count(b"\r" + PAUSE)
+                self.stop_by(stop)
+                self.assertEqual(self.term.event_other_than("continued"),
+                                 f"stopped {signal.SIGTSTP if isinstance(stop, bytes) else stop}")
+                self.term.tell("fg")
+                self.assertTrue(self.term.read_until(b"\r" + PAUSE, count=shown + 1),
+                                "no pause prompt after fg")
+            self.term.tell(f"kill {signal.SIGCONT}")
+            self.assertIsNone(self.term.event_other_than("continued", SETTLE), "the pause ended")
+            self.term.type(b"\xe0x")
+            self.assert_ends("exited 0")
+            self.assert_modes_restored()
+            with open(report) as f:
+                lines = f.read().splitlines()
+            self.assertIn("held back: tcsetattr", lines, "the probe saw no change")
+            self.assertEqual([line for line in lines if not line.startswith("held back")], [])
+
+
+if __name__ == "__main__":
+    sys.exit(jobshell.main(__file__, ChangesHeldBack, extra=("--probe",)))
