@@ -39,7 +39,8 @@ file(ARCHIVE_CREATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
 set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 
 # The summary, and the description: a paragraph, then what each program
-# does, a line each (shown as it stands: it begins with a space).
+# does, a line each (shown as it stands: it begins with a space), then a
+# last line (CPack takes the spaces off the start of the last one).
 console_text(CONSOLE_DEB_SUMMARY ${words} "summary")
 string(CONFIGURE "${CONSOLE_DEB_SUMMARY}" CONSOLE_DEB_SUMMARY @ONLY)
 console_text(description ${words} "description")
@@ -48,4 +49,5 @@ console_wrap(CONSOLE_DEB_DESCRIPTION "${description}" "")
 foreach(name IN LISTS console_programs)
     string(APPEND CONSOLE_DEB_DESCRIPTION " - ${name}: ${${name}_what_en}\n")
 endforeach()
-string(REGEX REPLACE "\n$" "" CONSOLE_DEB_DESCRIPTION "${CONSOLE_DEB_DESCRIPTION}")
+console_text(description_end ${words} "description end")
+string(APPEND CONSOLE_DEB_DESCRIPTION "${description_end}")
