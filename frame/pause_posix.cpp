@@ -3,6 +3,7 @@
 // handed back to the terminal.
 #include "pause.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -121,30 +122,44 @@ std::int64_t now_ms()
 }
 
 // Drops what comes until the keyboard has been quiet for a moment after
-// the prompt (quiet_keyboard.h), a moment more after a resume. The
-// terminal times the quiet itself, in the modes of that moment, taken
-// with the prompt: a read returns what comes, or nothing once the moment
-// has passed. Then the modes of one key each.
+// the prompt (quiet_keyboard.h: a terminal sends a held key's repeats as
+// keys, so the moment is quiet_repeat_ms), a moment more after a resume,
+// at most quiet_longest_ms. The terminal is in the modes of that moment,
+// taken with the prompt (a read returns at once what there is); the wait
+// for each byte is cut in slices that serve a stop as they come, so that
+// Ctrl+Z stops the program as fast as at the key. Then the modes of one
+// key each.
 void wait_for_quiet()
 {
-    for (std::int64_t began = now_ms();;) {
+    std::int64_t began = now_ms(), last = began;
+    for (;;) {
         const std::sig_atomic_t stops = pausing.stops;
-        serve_pending_stop();
         if (!in_foreground()) {
             if (!stop_for_background_read())
                 break;
             continue;
         }
+        std::int64_t now = now_ms();
+        std::int64_t left = std::min(last + quiet_repeat_ms, began + quiet_longest_ms) - now;
+        if (left <= 0)
+            break; // quiet, or never quiet for the longest moment
+        found ready = wait_readable(static_cast<int>(left));
+        if (pausing.stops != stops) {
+            began = last = now_ms();
+            continue;
+        }
+        if (ready == found::no_terminal)
+            break;
+        if (ready == found::nothing)
+            continue;
         unsigned char dropped[256];
         ssize_t n = ::read(tty, dropped, sizeof dropped);
-        if (pausing.stops != stops)
-            began = now_ms();
-        if (n == 0)
-            break; // quiet
-        if (n < 0 && errno == EAGAIN && make_stdin_blocking())
+        if (n > 0)
+            last = now_ms();
+        else if (n < 0 && errno == EAGAIN && make_stdin_blocking())
             continue;
-        if ((n < 0 && errno != EINTR) || now_ms() - began >= quiet_longest_ms)
-            break;
+        else if (n == 0 || errno != EINTR)
+            break; // the terminal hung up
     }
     {
         signals_held_back held_back;

@@ -1,6 +1,5 @@
 #include "terminal_modes.h"
 
-#include "quiet_keyboard.h"
 #include "tty.h"
 
 namespace console::terminal {
@@ -12,10 +11,10 @@ namespace {
 // Single-key mode: no line editing, no echo, no flow control and no other
 // key with a meaning of its own but Ctrl+C, Ctrl+\ and Ctrl+Z, which still
 // interrupt, quit and suspend. read() returns each key as it comes; where
-// quiet, what comes within quiet_ms, or nothing once quiet_ms has passed
-// without a byte (VTIME counts tenths of a second). What was typed before
-// is dropped first, then the modes set: a key typed once the modes are
-// set, the moment a terminal (or a person watching it) can tell the pause
+// quiet (the pause waits for the keyboard to be quiet, and times that
+// itself), what there is at once, or nothing. What was typed before is
+// dropped first, then the modes set: a key typed once the modes are set,
+// the moment a terminal (or a person watching it) can tell the pause
 // waits, is never dropped with it.
 void set_single_keys(bool drop_typed, bool quiet)
 {
@@ -24,7 +23,7 @@ void set_single_keys(bool drop_typed, bool quiet)
     one_key.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
     one_key.c_iflag &= ~tcflag_t(IXON);
     one_key.c_cc[VMIN] = quiet ? 0 : 1;
-    one_key.c_cc[VTIME] = quiet ? quiet_ms / 100 : 0;
+    one_key.c_cc[VTIME] = 0;
     if (drop_typed)
         tcflush(tty, TCIFLUSH);
     tcsetattr(tty, TCSANOW, &one_key);

@@ -20,12 +20,12 @@ struct held_modes {
 extern held_modes modes;
 
 // Takes the terminal into single-key mode: a read returns each key as it
-// comes, or, where quiet, whatever comes within quiet_ms
-// (quiet_keyboard.h), or nothing once that has passed. The modes to put
-// back are those found, read again only once they have been put back
-// (before a stop, in the foreground). With drop_typed, what was typed
-// before is dropped first. False where the terminal's modes cannot be
-// read.
+// comes, or, where quiet (while the pause waits for the keyboard to be
+// quiet, quiet_keyboard.h), at once whatever there is, or nothing. The
+// modes to put back are those found, read again only once they have been
+// put back (before a stop, in the foreground). With drop_typed, what was
+// typed before is dropped first. False where the terminal's modes cannot
+// be read.
 bool take_modes(bool drop_typed, bool quiet);
 
 // Whether the terminal is still in the single-key mode the pause set: a

@@ -48,8 +48,28 @@ class ChangesHeldBack(AtTerminal):
             self.assert_modes_restored()
             with open(report) as f:
                 lines = f.read().splitlines()
-            self.assertIn("held back: tcsetattr", lines, "the probe saw no change")
+            self.assertTrue(any(line.startswith("held back: tcsetattr") for line in lines),
+                            "the probe saw no change")
             self.assertEqual([line for line in lines if not line.startswith("held back")], [])
+
+
+    def test_what_was_typed_is_dropped_before_the_modes_change(self):
+        # Each time the pause takes the terminal (its moment of quiet, then
+        # its key), what was typed is dropped first and the modes set after:
+        # a key typed the moment they are set is never dropped with it.
+        with tempfile.TemporaryDirectory() as work:
+            report = os.path.join(work, "report")
+            self.reach_pause(env={"LD_PRELOAD": self.probe, "HELD_BACK_PROBE_REPORT": report})
+            self.press(b"k")
+            self.assert_ends("exited 0")
+            with open(report) as f:
+                calls = [line.split(": ", 1)[1] for line in f.read().splitlines()]
+            for modes in ("tcsetattr quiet", "tcsetattr keys"):
+                with self.subTest(modes=modes):
+                    self.assertIn(modes, calls, f"the pause never set its modes: {calls}")
+                    at = calls.index(modes)
+                    self.assertEqual(calls[at - 1:at], ["tcflush"],
+                                     f"what was typed was not dropped just before: {calls}")
 
 
 if __name__ == "__main__":

@@ -3,8 +3,12 @@
  * that the program's handlers serve held back, so that no handler can come
  * in the middle of a change and find the program's record of the terminal
  * half made. Each change is written to the file named by
- * HELD_BACK_PROBE_REPORT, a line each: "held back: CALL", or "signal N
- * deliverable: CALL".
+ * HELD_BACK_PROBE_REPORT, in the order the program makes them, a line
+ * each: "held back: CALL", or "signal N deliverable: CALL". A tcsetattr
+ * says which modes it sets: "tcsetattr quiet" (no line editing, a read
+ * that takes at once what there is, while the pause waits for the
+ * keyboard to be quiet: VMIN 0), "tcsetattr keys" (no line editing, a read
+ * of one key: VMIN 1, VTIME 0), or "tcsetattr" for any other.
  *
  * Only signals that the program serves whenever it holds its terminal are
  * looked at: SIGINT, SIGTERM, SIGTTIN and SIGCONT. */
@@ -36,7 +40,7 @@ static void report(const char *call, int sig)
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0)
         return;
-    char line[64];
+    char line[80];
     size_t n = 0;
     if (sig == 0) {
         append(line, &n, "held back: ");
@@ -72,7 +76,12 @@ int tcsetattr(int fd, int when, const struct termios *modes)
     static int (*real)(int, int, const struct termios *);
     if (real == NULL)
         real = (int (*)(int, int, const struct termios *))dlsym(RTLD_NEXT, "tcsetattr");
-    look("tcsetattr");
+    const char *call = "tcsetattr";
+    if (!(modes->c_lflag & ICANON) && modes->c_cc[VMIN] == 0)
+        call = "tcsetattr quiet";
+    else if (!(modes->c_lflag & ICANON) && modes->c_cc[VMIN] == 1 && modes->c_cc[VTIME] == 0)
+        call = "tcsetattr keys";
+    look(call);
     return real(fd, when, modes);
 }
 

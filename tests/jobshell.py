@@ -431,8 +431,8 @@ def main(script, tests, extra=()):
     terminal of its own, N at a time (4 unless --jobs says otherwise;
     --jobs=1 runs them one after another in this process), or --only the
     one named. Sets AtTerminal.command and .emulated, and the extras named
-    (--probe=LIB gives AtTerminal.probe) on AtTerminal; returns the exit
-    status."""
+    (--probe=LIB gives AtTerminal.probe, --held-enter=EXE
+    AtTerminal.held_enter); returns the exit status."""
     argv = sys.argv[1:]
     if "--" not in argv or argv.index("--") == len(argv) - 1:
         sys.exit(f"usage: {os.path.basename(script)} [--emulated] [--jobs=N] [--only=TEST]"
@@ -446,7 +446,7 @@ def main(script, tests, extra=()):
     AtTerminal.command = command
     AtTerminal.emulated = "--emulated" in flags
     for name in extra:
-        setattr(AtTerminal, name.lstrip("-"), given.get(name))
+        setattr(AtTerminal, name.lstrip("-").replace("-", "_"), given.get(name))
     if "--only" in given:
         suite = unittest.TestSuite([tests(given["--only"])])
         result = unittest.TextTestRunner(verbosity=2).run(suite)

@@ -25,7 +25,7 @@ import time
 
 import jobshell
 from harness import SETTLE, WAIT
-from jobshell import DATE, PAUSE, AtTerminal, can_refuse_tiocsti, single_key_mode
+from jobshell import DATE, PAUSE, AtTerminal, can_refuse_tiocsti, single_key_mode, taking_keys
 
 # The longest wait between two bytes of a paste, in seconds: below the 20 ms
 # that the pause lets pass without a byte before it takes a paste as ended.
@@ -84,9 +84,11 @@ class PauseAtTerminal(AtTerminal):
         # A second Enter 80 ms after the line's, and a key held down for a
         # second after it: typed before the result could be read, they are
         # dropped, and the pause takes the key that comes once the keyboard
-        # has been quiet a moment.
-        rows = [("a second Enter", [(0.08, b"\n")]), ("a key held down", [(0.03, b"k")] * 33)]
-        for what, after in rows:
+        # has been quiet a moment. Also at a terminal that another program
+        # left non-blocking, where the quiet moment is timed alike.
+        rows = [("a second Enter", [(0.08, b"\n")], False), ("a key held down", [(0.03, b"k")] * 33, False),
+                ("a second Enter, non-blocking", [(0.08, b"\n")], True)]
+        for what, after, nonblocking in rows:
             with self.subTest(what):
                 # A try on which the machine held the typing up for longer
                 # than the moment proves nothing, and is made again.
@@ -94,6 +96,11 @@ class PauseAtTerminal(AtTerminal):
                     self.start()
                     self.assertTrue(self.term.read_until(b"\n"), "no prompt")
                     self.term.type(DATE)
+                    if nonblocking:
+                        # Once the line is typed: the read takes it without
+                        # ever meeting the terminal non-blocking, the pause
+                        # meets it so.
+                        self.make_nonblocking()
                     last = time.monotonic()
                     longest = 0
                     for gap, key in after:
@@ -109,6 +116,131 @@ class PauseAtTerminal(AtTerminal):
                 self.assert_ends("exited 0")
                 self.assertEqual(self.term.pending_input(), b"", "a dropped key was left")
                 self.assert_modes_restored()
+
+    def test_a_key_once_the_keyboard_has_been_quiet_ends_the_pause_at_once(self):
+        # A second after the result, with nothing typed since the line, the
+        # quiet moment is over: the pause takes single keys, and the first
+        # ends it. A try on which the machine kept the program from taking
+        # single keys by then proves nothing, and is made again.
+        for _ in range(10):
+            self.start()
+            self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+            self.term.type(DATE)
+            self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+            result = time.monotonic()
+            time.sleep(1.0)
+            taking = taking_keys(self.term.modes())
+            if taking and time.monotonic() - result < 1.2:
+                break
+            self.term.close()
+        self.assertTrue(taking, "a second after the result, the pause took no key yet")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assert_modes_restored()
+
+    def test_a_key_held_down_across_the_result_ends_the_pause_while_still_held(self):
+        # A key held down for 4 s from before the result repeats all along:
+        # the pause drops what comes for at most the longest moment (1.5 s),
+        # and then takes the next repeat, the key still held. Held in a
+        # process of its own, steadily, and tried again where the machine
+        # held it up.
+        for _ in range(10):
+            self.start()
+            self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+            done = self.hold_key(b"k", seconds=4.0, gap=0.03, first=DATE)
+            self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+            ended = self.term.event_other_than("continued")
+            steady, ended_while_held = done()
+            if steady:
+                break
+            self.term.close()
+        self.assertEqual(ended, "exited 0")
+        self.assertTrue(ended_while_held, "the pause did not end while the key was held")
+        self.assert_modes_restored()
+
+    def test_a_key_held_since_the_line_does_not_end_the_pause_by_its_repeats(self):
+        # The line's Enter held down: a terminal sends its first repeat only
+        # once the key has been held a while (X waits 660 ms, Windows about
+        # 500 ms), then one every 33 ms. The pause drops them all, and takes
+        # a key pressed once the key is let go. A try on which the machine
+        # stretched the wait past the moment proves nothing, and is made
+        # again.
+        for delay in (0.25, 0.5, 0.66):
+            with self.subTest(delay=delay):
+                for _ in range(10):
+                    self.start()
+                    self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+                    self.term.type(DATE)
+                    pressed = time.monotonic()
+                    time.sleep(delay)
+                    first, last, steady = time.monotonic() - pressed, time.monotonic(), True
+                    while time.monotonic() - pressed < delay + 0.4:
+                        self.term.type(b"\n")
+                        time.sleep(0.033)
+                        steady, last = steady and time.monotonic() - last < 0.1, time.monotonic()
+                    if first < 0.69 and steady:
+                        break
+                    self.term.close()
+                self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+                self.assertTrue(self.still_waiting(), "a repeat of the held key ended the pause")
+                self.press(b"k")
+                self.assert_ends("exited 0")
+                self.assertEqual(self.term.pending_input(), b"", "a repeat was left")
+                self.assert_modes_restored()
+
+    def test_ctrl_z_in_the_moment_of_quiet_stops_as_fast_as_a_stop_no_one_can_hold(self):
+        # While the pause waits for the keyboard to be quiet, Ctrl+Z stops
+        # the program as fast as at its key: held back, the stop is served
+        # within a slice of the wait, about as fast as kill -STOP, which no
+        # program can hold back, stops it. Each measured on the same
+        # machine at the same moment, so that a loaded one slows both.
+        lags = []
+        for _ in range(5):
+            self.start()
+            self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+            self.term.type(DATE)
+            self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+            began = time.monotonic()
+            self.term.type(b"\x1a")
+            self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+            held_back = time.monotonic() - began
+            self.term.tell("fg")
+            self.assertEqual(self.term.event(), "continued")
+            self.assertTrue(self.term.read_until(b"\r" + PAUSE), "no pause prompt after fg")
+            began = time.monotonic()
+            self.term.tell(f"kill {signal.SIGSTOP}")
+            self.assertEqual(self.term.event(), f"stopped {signal.SIGSTOP}")
+            lags.append(held_back - (time.monotonic() - began))
+            self.term.close()
+        lags.sort()
+        self.assertLess(lags[len(lags) // 2], 0.15, f"Ctrl+Z came later than kill -STOP by {lags}")
+
+    def hold_key(self, key, seconds, gap, first=b""):
+        """Types first, then key every gap seconds for `seconds`, as a key
+        held down repeats, from a process of its own. Returns a function to
+        call once the program has ended: whether the typing went steadily
+        (no gap over 0.2 s), and whether the program ended before it
+        stopped."""
+        began = time.monotonic()
+        writer = os.fork()
+        if writer == 0:
+            steady = True
+            try:
+                self.term.type(first)
+                last = time.monotonic()
+                while last - began < seconds:
+                    time.sleep(gap)
+                    steady = steady and time.monotonic() - last < 0.2
+                    last = time.monotonic()
+                    self.term.type(key)
+            finally:
+                os._exit(0 if steady else 1)
+
+        def done():
+            ended_while_held = time.monotonic() - began < seconds
+            _, status = os.waitpid(writer, 0)
+            return os.waitstatus_to_exitcode(status) == 0, ended_while_held
+        return done
 
     def test_a_key_of_several_bytes_is_taken_whole_even_in_pieces(self):
         keys = [

@@ -4,11 +4,13 @@ a real console of: the pause is the command processor's own, and keys
 typed a moment after the line must not end it before the result can be
 read.
 
-    pause_wine.py [--emulated] -- COMMAND...
+    pause_wine.py [--emulated] --held-enter=HELD_ENTER.EXE -- COMMAND...
 
-COMMAND is weekday.exe with Wine in front.
+COMMAND is weekday.exe with Wine in front; HELD_ENTER.EXE holds a key down
+at the console as its keyboard reports it (held_enter.c).
 """
 
+import os
 import re
 import sys
 import termios
@@ -78,5 +80,56 @@ class PauseInAWindowsConsole(AtTerminal):
                 self.assertEqual(ended, "exited 0")
 
 
+    def test_a_key_held_since_the_line_does_not_end_the_pause_by_its_repeats(self):
+        # The line's Enter held down, its first repeat once held a while
+        # (250, 500, 660 ms), then one every 33 ms: a terminal sends them as
+        # keys, each let go as soon as pressed, and the pause drops them
+        # all; a key pressed once the key is let go ends it. A try on which
+        # the machine stretched the wait past the moment is made again.
+        for delay in (0.25, 0.5, 0.66):
+            with self.subTest(delay=delay):
+                for _ in range(10):
+                    term = Session(self.command, How(), self.emulated)
+                    self.addCleanup(term.close)
+                    self.until_shown(term, b"informe o dia, mes e ano")
+                    self.until_wine_reads(term)
+                    term.type(DATE.replace(b"\n", b"\r"))
+                    pressed = time.monotonic()
+                    time.sleep(delay)
+                    first, last, steady = time.monotonic() - pressed, time.monotonic(), True
+                    while time.monotonic() - pressed < delay + 0.4:
+                        term.type(b"\r")
+                        time.sleep(0.033)
+                        steady, last = steady and time.monotonic() - last < 0.1, time.monotonic()
+                    if first < 0.69 and steady:
+                        break
+                    term.close()
+                self.until_shown(term, b"o dia da semana e sabado")
+                self.assertIsNone(term.event(2.0), f"a repeat ended the pause: {self.shown(term)!r}")
+                for _ in range(6):
+                    term.type(b"k")
+                    if (ended := term.event(5.0)) is not None:
+                        break
+                self.assertEqual(ended, "exited 0")
+
+    def test_a_key_held_since_the_result_counts_only_once_let_go_and_pressed_again(self):
+        # A console reports each key let go: the line's Enter held down for
+        # 3 s, its repeats coming all along (held_enter.exe writes them as
+        # the keyboard would), ends no pause, however long past the moment
+        # it repeats; a key pressed after it is let go does.
+        def windows(path):
+            return "Z:" + os.path.abspath(path).replace("/", "\\")
+        wine, program = self.command[:-1], self.command[-1]
+        term = Session(wine + ["cmd", "/c", f"start /b {windows(self.held_enter)} & {windows(program)}"],
+                       How(), self.emulated)
+        self.addCleanup(term.close)
+        self.until_shown(term, b"o dia da semana e sabado")
+        self.assertIsNone(term.event(4.0), f"a repeat of the held key ended the pause: {self.shown(term)!r}")
+        for _ in range(6):
+            term.type(b"k")
+            if (ended := term.event(5.0)) is not None:
+                break
+        self.assertEqual(ended, "exited 0")
+
 if __name__ == "__main__":
-    sys.exit(jobshell.main(__file__, PauseInAWindowsConsole))
+    sys.exit(jobshell.main(__file__, PauseInAWindowsConsole, extra=("--held-enter",)))
