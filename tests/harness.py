@@ -32,6 +32,7 @@ import json
 import os
 import re
 import shlex
+import signal
 import subprocess
 import threading
 import unittest
@@ -229,9 +230,12 @@ class Platform:
         self.crlf = options.crlf
         self.emulated = options.emulated
         if options.pause_command:
-            self.pause = subprocess.run(shlex.split(options.pause_command),
-                                        stdin=subprocess.DEVNULL, capture_output=True,
-                                        check=True).stdout
+            try:
+                self.pause = subprocess.run(shlex.split(options.pause_command),
+                                            stdin=subprocess.DEVNULL, capture_output=True,
+                                            check=True, timeout=HANG).stdout
+            except subprocess.TimeoutExpired:
+                raise SystemExit(f"the pause command did not end within {HANG} s: {options.pause_command}")
         else:
             self.pause = self.ends(PAUSE_TEXT)
         if not self.pause:
@@ -283,6 +287,25 @@ def check_case(case, prompts, command, platform):
     if faults and platform.emulated:
         faults += emulator_words(err)
     return [f"{case.where}: input {case.given!r}: {f}" for f in faults]
+
+
+# ---- What a test leaves behind ------------------------------------------------
+
+def leave_nothing_behind():
+    """Makes this script the leader of a process group of its own, which the
+    processes it starts join, and leaves a watcher that ends the whole group
+    once the script has ended, however it ended (a failure, ctest's time
+    limit, a kill): no browser, driver or program of a test outlives it."""
+    os.setpgrp()
+    read, write = os.pipe()  # neither end reaches a program started later
+    if os.fork() == 0:
+        os.close(write)
+        while os.read(read, 1):
+            pass  # until the script has ended, and the pipe with it
+        os.killpg(0, signal.SIGKILL)
+        os._exit(0)
+    os.close(read)
+    leave_nothing_behind.pipe = write  # kept open for the script's life
 
 
 # ---- How a script reports --------------------------------------------------

@@ -12,6 +12,7 @@ again when that Wine is gone. A failing start prints Wine's own words.
 """
 
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -23,7 +24,7 @@ STAMP = "made-by-wine.txt"
 def wine_identity(command, wineserver):
     """Text that changes whenever the installed Wine changes: its version and
     the files beside its real wineserver."""
-    version = subprocess.run(command + ["--version"], capture_output=True,
+    version = subprocess.run(command + ["--version"], capture_output=True, timeout=STARTING,
                              text=True, stdin=subprocess.DEVNULL).stdout.strip()
     where = os.path.dirname(os.path.realpath(shutil.which(wineserver) or wineserver))
     files = []
@@ -33,14 +34,32 @@ def wine_identity(command, wineserver):
     return "\n".join([version, where] + files) + "\n"
 
 
+# How long a start of Wine may take, in seconds: making a prefix afresh
+# takes a while on a loaded machine.
+STARTING = 300
+
+
 def quietly(command):
     """Runs command with Wine's output in a file, not on our pipes: Wine's
     background processes would keep a pipe open long after the command."""
     with tempfile.TemporaryFile() as output:
-        status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=output,
-                                stderr=subprocess.STDOUT).returncode
+        try:
+            status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=output,
+                                    stderr=subprocess.STDOUT, timeout=STARTING).returncode
+        except subprocess.TimeoutExpired:
+            status = f"not ended within {STARTING} s"
         output.seek(0)
         return status, output.read().decode(errors="replace")
+
+
+def open_files_as_allowed():
+    """The server of every Wine process of the run holds files for each of
+    them, many at once when the tests run side by side: more than the soft
+    limit of 1,024 open files a desktop login gives. It may have as many as
+    the hard limit allows (it inherits the limit)."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft != hard:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
 
 def main():
@@ -62,6 +81,7 @@ def main():
     os.makedirs(prefix, exist_ok=True)
 
     # One server for the whole run, so no test pays for Wine's start.
+    open_files_as_allowed()
     quietly([wineserver, "-p"])
     status, said = quietly(command + ["cmd", "/c", "exit"])
     if status != 0:
