@@ -13,6 +13,7 @@ import glob
 import http.server
 import json
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -27,12 +28,13 @@ from harness import WAIT
 TAB, ENTER, BACKSPACE, ESCAPE = "\ue004", "\ue007", "\ue003", "\ue00c"
 LEFT, UP, RIGHT, DOWN = "\ue012", "\ue013", "\ue014", "\ue015"
 HOME, END, DELETE, INSERT, PAGE_UP = "\ue011", "\ue010", "\ue017", "\ue016", "\ue00e"
-SHIFT, CONTROL, F1 = "\ue008", "\ue009", "\ue031"
+SHIFT, CONTROL, ALT, META, RIGHT_ALT, F1 = "\ue008", "\ue009", "\ue00a", "\ue03d", "\ue052", "\ue031"
 
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service as ChromeService
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     import bidi
 except ImportError:
     webdriver = bidi = None
@@ -56,6 +58,24 @@ def put_on_clipboard_by_script(browser, text, test):
     written = browser.evaluate("navigator.clipboard.writeText(%s).then(() => 'written', (e) => String(e))"
                                % json.dumps(text), user_activation=True)
     test.assertEqual(written, "written", "the clipboard could not be written")
+
+
+def point_of(browser, selector, across, down):
+    """The point of the element, brought into view first, at the fractions
+    of its width and height from its top left corner, in the viewport."""
+    box = browser.evaluate(f"(() => {{ const e = document.querySelector({json.dumps(selector)});"
+                           " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                           f" return [r.x + r.width * {across}, r.y + r.height * {down}]; }})()")
+    return int(box[0]), int(box[1])
+
+
+def open_files_as_allowed():
+    """A browser and its driver hold many files open: they may have as many
+    as the hard limit allows, not only the soft limit of 1,024 that a
+    desktop login gives (they inherit the limit)."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft != hard:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
 
 def not_installed(programs):
@@ -91,6 +111,21 @@ class SeleniumBrowser:
             for v in reversed(held):
                 actions.key_up(v)
         actions.perform()
+
+    def click_at(self, selector, across, down):
+        """A click of the mouse on the element at a point of it, given as
+        the fractions of its width and height from its top left corner."""
+        x, y = point_of(self, selector, across, down)
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(x, y).click()
+        actions.perform()
+
+    def hold(self, key):
+        """Presses key and keeps it down, until let_go."""
+        ActionChains(self.driver).key_down(key).perform()
+
+    def let_go(self, key):
+        ActionChains(self.driver).key_up(key).perform()
 
     def click(self, selector):
         """A click of the mouse on the element, brought into view first."""
@@ -165,13 +200,23 @@ class Firefox(bidi.Firefox if bidi else object):
     def new_tab(self):
         self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
 
+    def hold(self, key):
+        """Presses key and keeps it down, until let_go."""
+        self.command("input.performActions", {"context": self.context, "actions": [
+            {"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": key}]}]})
+
+    def let_go(self, key):
+        self.command("input.performActions", {"context": self.context, "actions": [
+            {"type": "key", "id": "keyboard", "actions": [{"type": "keyUp", "value": key}]}]})
+
     def click(self, selector):
-        box = self.evaluate(f"(() => {{ const e = document.querySelector({json.dumps(selector)});"
-                            " e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
-                            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        self.click_at(selector, 0.5, 0.5)
+
+    def click_at(self, selector, across, down):
+        x, y = point_of(self, selector, across, down)
         self.command("input.performActions", {"context": self.context, "actions": [{
             "type": "pointer", "id": "mouse", "actions": [
-                {"type": "pointerMove", "x": int(box[0]), "y": int(box[1])},
+                {"type": "pointerMove", "x": x, "y": y},
                 {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
 
 
@@ -198,8 +243,11 @@ class WebKit(SeleniumBrowser):
         options = Options()
         options.binary_location = glob.glob(self.BROWSER)[0]
         options.add_argument("--automation")
+        # One connection for every command: WebKitWebDriver leaves each
+        # connection a client closes open on its side, one more open file
+        # a command, until it can open none.
         self.driver = webdriver.WebKitGTK(executable_path=shutil.which("WebKitWebDriver"),
-                                          options=options)
+                                          options=options, keep_alive=True)
         self.set_viewport(1000, 900)
 
     def set_viewport(self, width, height):
@@ -257,6 +305,8 @@ class Site:
     """The site, served on 127.0.0.1 until stopped: with the media types a
     host should send ("right"), with none ("none"), or with
     application/octet-stream for every file but the page ("octet-stream");
+    with Cache-Control: no-store, or with no Cache-Control (cache_control
+    False, as python3 -m http.server, which sends Last-Modified);
     with some files missing (404), held back for a while, or a captive
     portal's page in their place. Its service worker is served only where
     asked for (offline): every other test sees the network as it is. It
@@ -266,9 +316,10 @@ class Site:
              ".css": "text/css", ".wasm": "application/wasm", ".txt": "text/plain",
              ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json"}
 
-    def __init__(self, folder, media_types="right", offline=False):
+    def __init__(self, folder, media_types="right", offline=False, cache_control=True):
         self.folder = folder
         self.media_types = media_types
+        self.cache_control = cache_control
         self.missing = set() if offline else {"/sw.js"}
         self.portal = set()
         self.slow = {}
@@ -325,8 +376,12 @@ class Site:
 
             def end_headers(self):
                 # Fetched afresh every time, so that a test sees what the
-                # network does, not the browser's cache.
-                self.send_header("Cache-Control", "no-store")
+                # network does, not the browser's cache; or, as a plain
+                # static host, with the time each file was changed and no
+                # word of how long a copy stays fresh, which the browser
+                # then guesses.
+                if site.cache_control:
+                    self.send_header("Cache-Control", "no-store")
                 super().end_headers()
 
             def log_message(self, *args):

@@ -93,8 +93,10 @@ window.pageTest = (() => {
     },
     // Whether the program chosen is running: it has arrived and not ended.
     running: () => byId('run').dataset.state === 'running',
-    // Whether a read waits for what is typed (a line, or the pause's key).
+    // Whether a read waits for what is typed (a line, or the pause's key),
+    // and for what: "line", "quiet" (the pause's moment of quiet), "key".
     waiting: () => Boolean(byId('console').dataset.waits),
+    waits: () => byId('console').dataset.waits || '',
     line: () => byId('line').value,
   };
 })();

@@ -41,9 +41,10 @@ import time
 import unittest
 import zipfile
 
+import browsers
 import harness
-from browsers import (BACKSPACE, BROWSERS, CONTROL, DELETE, DOWN, END, ENTER, ESCAPE, F1, HOME,
-                      INSERT, LEFT, PAGE_UP, RIGHT, SHIFT, TAB, UP, Chromium, Site)
+from browsers import (ALT, BACKSPACE, BROWSERS, CONTROL, DELETE, DOWN, END, ENTER, ESCAPE, F1, HOME,
+                      INSERT, LEFT, META, PAGE_UP, RIGHT, RIGHT_ALT, SHIFT, TAB, UP, Chromium, Site)
 from harness import SETTLE, WAIT
 
 OPTIONS = None
@@ -148,8 +149,19 @@ class PageTest(unittest.TestCase):
     def expect_output(self, wanted, what):
         self.until(lambda: self.output() == wanted, f"{what}: wanted {wanted!r}")
 
+    def waits(self):
+        """What the console waits for: "line", at the pause "quiet" (the
+        moment of quiet, when a key does not count) and then "key"; or ""."""
+        return self.js("pageTest.waits()")
+
+    def at_the_pause(self):
+        """Waits until the pause takes its key: the keyboard has been quiet
+        a moment after the result."""
+        self.until(lambda: self.waits() == "key", "the pause never took a key")
+
     def finish(self):
         """Ends the pause with a key and waits for the program's end."""
+        self.at_the_pause()
         self.keys("k")
         self.until(lambda: not self.running(), "one key did not end the pause")
 
@@ -169,6 +181,7 @@ class WebPage(PageTest):
                     self.until(lambda: PAUSE.strip() in self.screen(), "the pause is not shown")
                     for line in (row.printed + "".join(prompts)).splitlines():
                         self.assertIn(line.rstrip(), self.screen())
+                    self.at_the_pause()
                     self.keys("k")
                     self.expect_output(wanted + "\n", "after the key")
                     self.until(lambda: not self.running(), "did not end")
@@ -176,6 +189,8 @@ class WebPage(PageTest):
         self.assertEqual(self.site.failed(requests_before), [], "requests that failed (a favicon?)")
 
     def test_the_pause_takes_one_key_without_enter_or_echo_or_a_tap(self):
+        # A key once the keyboard has been quiet a moment; a tap, a
+        # deliberate act, at once.
         for how in ("key", "tap"):
             with self.subTest(how=how):
                 self.choose("monthname")
@@ -183,25 +198,59 @@ class WebPage(PageTest):
                 self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
                 before = self.screen()
                 if how == "key":
+                    self.at_the_pause()
                     self.keys("x")
                 else:
                     self.browser.click("#console")
                 self.until(lambda: not self.running(), f"one {how} did not end it")
                 self.assertNotIn("x", self.screen()[len(before.rstrip()):], "the key was echoed")
 
-    def test_a_second_enter_or_a_key_held_down_at_the_pause_reaches_no_button(self):
-        for keys in ((ENTER, ENTER), ("k",) * 6):
-            with self.subTest(keys=keys):
+    def test_keys_typed_right_after_the_result_do_not_end_the_pause_nor_reach_a_button(self):
+        # A second Enter right after the line's, keys typed on, a key held
+        # down (its repeats), and a key pressed before the result and still
+        # held: none ends the pause, which takes a key pressed once the
+        # keyboard has been quiet a moment; nothing reaches a button, and
+        # the focus stays in the console.
+        rows = [("a second Enter", lambda: self.keys(ENTER)),
+                ("keys typed on", lambda: self.keys("k", "k", "k")),
+                ("a key held down", lambda: [self.dispatch_key("k", "KeyK") for _ in range(12)]),
+                ("a key held since before the result", None)]
+        for what, after in rows:
+            with self.subTest(what):
                 self.choose("monthname")
-                self.keys("3\n")
-                wanted = "informe um numero de um mes qualquer \nMarco \n" + PAUSE + "\n"
-                self.keys(*keys)
-                self.until(lambda: not self.running(), "the key did not end the pause")
+                wanted = "informe um numero de um mes qualquer \nMarco \n" + PAUSE
+                if after is None:
+                    self.keys("3")
+                    self.focus_console()
+                    self.browser.hold("a")  # pressed before the result, typed into the line
+                    self.keys("\n")
+                    self.expect_output(wanted, "the pause")
+                    self.at_the_pause()
+                    # Pressed again, as a keyboard whose browser marks no
+                    # repeat would: still the key held since before.
+                    self.dispatch_key("a", "KeyA", repeat=False)
+                    time.sleep(SETTLE)
+                    self.assertTrue(self.running(), "a key held since before the result ended the pause")
+                    self.browser.let_go("a")
+                else:
+                    self.keys("3\n")
+                    after()
+                    self.expect_output(wanted, "the pause")
                 time.sleep(SETTLE)
-                self.assertEqual(self.output(), wanted, "the program ran again")
-                self.assertFalse(self.running(), "the program ran again")
+                self.assertTrue(self.running(), f"{what} ended the pause")
+                self.assertEqual(self.output(), wanted)
+                self.finish()
+                time.sleep(SETTLE)
+                self.assertEqual(self.output(), wanted + "\n", "the program ran again")
                 self.assertIn("terminou", self.status())
                 self.assertTrue(self.in_console(), "the focus left the console")
+
+    def dispatch_key(self, key, code, repeat=True):
+        """A key's keydown at the console, as a key held down makes them
+        (repeat), or as a press that nothing marks as a repeat."""
+        self.js("document.getElementById('line').dispatchEvent(new KeyboardEvent('keydown', "
+                f"{{key: {json.dumps(key)}, code: {json.dumps(code)}, repeat: {json.dumps(repeat)},"
+                " bubbles: true, cancelable: true}))")
 
     def test_the_pause_takes_its_key_after_ctrl_d_in_the_middle_of_a_line(self):
         self.choose("digitswap")
@@ -509,6 +558,154 @@ class WebPage(PageTest):
         self.assertFalse(self.in_console(), "Esc and Tab did not leave the console")
         self.assertIn("Esc", self.js("document.getElementById('keys').textContent"))
 
+    def test_a_click_on_the_console_keeps_the_line_typed_and_its_caret_at_its_end(self):
+        # On the prompt (where the line lies over the log's last row) and
+        # below it, in the console: the line is not changed, and typing goes
+        # on at its end.
+        for where, at in (("#line", (0.01, 0.5)), ("#console", (0.02, 0.95))):
+            with self.subTest(where=where):
+                self.choose("weekday")
+                self.keys("15/3")
+                self.browser.click_at(where, *at)
+                self.assertTrue(self.in_console(), "the click took the focus from the console")
+                self.assertEqual(self.js("[pageTest.line(), document.getElementById('line').selectionStart,"
+                                         " document.getElementById('line').selectionEnd]"), ["15/3", 4, 4])
+                self.keys("/2008\n")
+                self.expect_output("informe o dia, mes e ano \no dia da semana e sabado \n" + PAUSE,
+                                   "the date typed on after the click")
+
+    def test_a_modifier_key_alone_does_not_end_the_pause(self):
+        self.choose("monthname")
+        self.keys("3\n")
+        self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
+        self.at_the_pause()
+        modifiers = [SHIFT, CONTROL, ALT, META, RIGHT_ALT]
+        for key in modifiers:
+            self.keys(key)
+        if isinstance(self.browser, Chromium):
+            for key, code in (("AltGraph", "AltRight"), ("CapsLock", "CapsLock"), ("Meta", "MetaLeft")):
+                for kind in ("rawKeyDown", "keyUp"):
+                    self.browser.cdp("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code})
+        time.sleep(SETTLE)
+        self.assertTrue(self.running(), "a modifier key alone ended the pause")
+        self.finish()
+
+    def test_a_paste_without_a_line_end_stays_in_the_line_until_enter(self):
+        for how in self.browser.pastes:
+            with self.subTest(how=how):
+                self.choose("weekday")
+                self.type_or_paste("15/3/200", how)
+                self.until(lambda: self.js("pageTest.line()") == "15/3/200", "the paste is not in the line")
+                time.sleep(SETTLE)
+                self.assertEqual(self.output(), "informe o dia, mes e ano \n", "the paste was handed over")
+                self.keys(BACKSPACE, "08\n")
+                self.expect_output("informe o dia, mes e ano \no dia da semana e sabado \n" + PAUSE,
+                                   "the pasted line, edited")
+
+    def test_ctrl_d_ends_the_input_whatever_the_case_of_the_letter(self):
+        for keys in ((CONTROL, "D"), (CONTROL, SHIFT, "d"), (CONTROL, SHIFT, "D")):
+            with self.subTest(keys=keys):
+                self.choose("gradeavg")
+                self.keys("7 8\n", keys)
+                self.expect_output("Informe 3 notas \nA media eh 5.00\n" + PAUSE, "the end of the input")
+
+    def test_once_the_program_has_ended_the_line_takes_no_typing(self):
+        self.choose("digitswap")
+        self.keys("45\n")
+        self.finish()
+        self.assertTrue(self.js("document.getElementById('line').readOnly"),
+                        "the line can still be typed in (a phone's keyboard would open)")
+        self.keys("12")
+        self.assertEqual(self.js("pageTest.line()"), "")
+
+    def test_a_line_typed_for_the_next_program_goes_to_it_alone(self):
+        # A program left waiting at its read, and one chosen and left before
+        # it arrived: neither takes the line typed for the one chosen next.
+        for how in ("left waiting", "left before it arrived"):
+            with self.subTest(how=how):
+                if how == "left waiting":
+                    self.choose("weekday")
+                else:
+                    self.slow_program("weekday", seconds=3)
+                    self.choose("weekday", wait=False)
+                self.js("location.hash = ''")
+                self.until(lambda: self.js("!document.getElementById('choose').hidden"), "no list")
+                self.js("document.querySelector('a[href=\"#monthname\"]').click()")
+                self.until(lambda: self.js("pageTest.waiting()"), "monthname did not wait to read")
+                self.keys("3\n")
+                wanted = "informe um numero de um mes qualquer \nMarco \n" + PAUSE
+                self.expect_output(wanted, "monthname's answer")
+                time.sleep(3 + SETTLE if how == "left before it arrived" else SETTLE)
+                self.assertEqual(self.output(), wanted, "another program wrote in the console")
+                self.assertEqual(self.js("document.getElementById('run-title').textContent"), "monthname")
+                self.finish()
+
+    def test_the_pages_texts_show_as_written(self):
+        self.open()
+        text = self.js("document.getElementById('choose').textContent")
+        for written in ('"uname -m" diz x86_64', '10% sobre um salário', 'exercicios_1.0.0_armel.deb'):
+            self.assertIn(written, text)
+        for entity in ("&quot;", "&amp;", "&lt;", "&gt;", "&#"):
+            self.assertNotIn(entity, text)
+
+    def test_keys_typed_with_the_code_in_the_focus_go_to_the_console(self):
+        # A click in the code moves the focus there; what is typed next goes
+        # on in the console, the focus with it, at a read and at the pause.
+        self.choose("weekday")
+        self.keys("15/")
+        self.browser.click("#show-code")
+        self.until(lambda: self.js("!!document.querySelector('#code-main .line')"), "no code shown")
+        self.browser.click("#code-main")
+        self.assertFalse(self.in_console())
+        self.browser.keys(["3", "/", "2", "0", "0", "8", ENTER])
+        self.expect_output("informe o dia, mes e ano \no dia da semana e sabado \n" + PAUSE,
+                           "the date typed on in the code")
+        self.assertTrue(self.in_console(), "the focus did not come back to the console")
+        self.browser.click("#code-main")
+        self.at_the_pause()
+        self.browser.keys(["k"])
+        self.until(lambda: not self.running(), "a key typed in the code did not end the pause")
+        # The code's own keys stay the code's: its text can be selected and
+        # copied there.
+        self.browser.click("#code-main")
+        self.js("getSelection().selectAllChildren(document.querySelector('#code-main .line'))")
+        self.browser.keys([(CONTROL, "c")])
+        self.assertFalse(self.in_console(), "Ctrl+C in the code moved the focus")
+        self.assertNotEqual(self.js("String(getSelection())"), "", "the selection in the code was lost")
+        self.browser.click("#show-code")
+
+    def test_the_end_is_in_view_on_a_phone_and_the_code_shows_whole_lines(self):
+        # 320 and 360 px wide, the keyboard closed and open (what it leaves
+        # of the window): the word that the program ended and the button to
+        # run it again are in view. At a desktop's width, the code beside
+        # the console shows its lines whole, and the console keeps its room.
+        try:
+            for width, height in ((320, 640), (360, 740), (320, 300), (360, 400)):
+                with self.subTest(width=width, height=height):
+                    self.browser.set_viewport(width, height)
+                    self.choose("netpay")
+                    self.keys("1000\n")
+                    self.finish()
+                    self.until(lambda: self.in_view("#status") and self.in_view("#again"),
+                               "the end is not in view")
+            self.browser.set_viewport(1280, 900)
+            self.choose("weightedavg")
+            self.browser.click("#show-code")
+            self.until(lambda: self.js("!!document.querySelector('#code-main .line')"), "no code shown")
+            self.assertTrue(self.js("(() => { const c = document.getElementById('code-main');"
+                                    " return c.scrollWidth <= c.clientWidth; })()"),
+                            "the code's lines are cut")
+            self.assertGreaterEqual(self.js("pageTest.columns()"), 60, "the console has no room")
+            self.browser.click("#show-code")
+        finally:
+            self.browser.set_viewport(1000, 900)
+
+    def in_view(self, selector):
+        return self.js(f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
+                       ".getBoundingClientRect(); const v = window.visualViewport;"
+                       " const top = v ? v.offsetTop : 0, height = v ? v.height : innerHeight;"
+                       " return r.height > 0 && r.top >= top && r.bottom <= top + height; })()")
+
 
 class ProgramSource(PageTest):
     """Each program's own source beside its console ("Ver o código"), as the
@@ -567,6 +764,30 @@ class ProgramSource(PageTest):
         files = sum(os.path.getsize(os.path.join(OPTIONS.sources, s["file"])) for s in sources.values())
         size = os.path.getsize(os.path.join(OPTIONS.site, "sources.js"))
         self.assertLessEqual(size, files + 300 * len(sources), f"{size} bytes for {files} of sources")
+
+    def test_with_the_code_open_another_program_shows_its_own(self):
+        self.choose("gradeavg")
+        self.open_code()
+        self.assertTrue(self.shown("code-main")[0].endswith("/gradeavg/gradeavg.cpp"))
+        self.js("location.hash = '#netpay'")
+        self.until(lambda: self.shown("code-main")[0].endswith("/netpay/netpay.cpp"),
+                   "the code shown is not the program's chosen")
+        self.browser.click("#show-code")
+
+    def test_sources_that_could_not_be_fetched_are_fetched_the_next_time(self):
+        self.site.missing.add("/sources.js")
+        try:
+            self.choose("taxcalc")
+            self.browser.click("#show-code")
+            self.until(lambda: "Não foi possível" in self.js("document.getElementById('code-main').textContent"),
+                       "no word of the failure")
+            self.browser.click("#show-code")
+        finally:
+            self.site.missing.discard("/sources.js")
+        self.open_code()
+        self.assertTrue(self.shown("code-main")[0].endswith("/taxcalc/taxcalc.cpp"),
+                        "the sources were not fetched again")
+        self.browser.click("#show-code")
 
 
 class PhoneKeyboard(PageTest):
@@ -662,6 +883,8 @@ class PhoneKeyboard(PageTest):
                 self.insert("3")
                 self.enter()
                 self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
+                if how != "tap":
+                    self.at_the_pause()  # a tap is taken at once; the rest once the keyboard is quiet
                 if how == "tap":
                     box = self.js("(() => { const r = document.getElementById('console')"
                                   ".getBoundingClientRect(); return [r.x + 20, r.y + 20]; })()")
@@ -679,6 +902,42 @@ class PhoneKeyboard(PageTest):
                 self.assertEqual(self.output(), "informe um numero de um mes qualquer \nMarco \n"
                                  + PAUSE + "\n")
                 self.assertNotIn("x", self.screen())
+
+    def test_an_input_methods_enter_in_a_composition_hands_nothing_over(self):
+        self.choose("weekday")
+        self.focus_console()
+        self.compose("15/3/2008")
+        self.key("rawKeyDown", 229, "Enter")
+        self.key("keyUp", 229, "Enter")
+        time.sleep(SETTLE)
+        self.assertEqual(self.output(), "informe o dia, mes e ano \n",
+                         "the Enter that ends a composition handed the line over")
+        self.insert("15/3/2008")
+        self.enter()
+        self.expect_output("informe o dia, mes e ano \no dia da semana e sabado \n" + PAUSE, "the date")
+
+    def test_a_text_committed_at_once_with_its_line_ends_does_not_end_the_pause(self):
+        # A phone keyboard's clipboard chip: the whole text in one input, its
+        # lines handed over as lines; nothing of it ends the pause.
+        self.choose("weightedavg")
+        self.focus_console()
+        self.insert("7 8 9\n1 2 3\n")
+        wanted = "Informe as 3 notas \nInforme os 3 pesos \nA media ponderada eh 8.33\n" + PAUSE
+        self.expect_output(wanted, "the weighted mean")
+        time.sleep(SETTLE)
+        self.assertTrue(self.running(), "the text ended the pause")
+        self.at_the_pause()
+        self.insert("x")
+        self.until(lambda: not self.running(), "a key after the moment did not end the pause")
+
+    def test_a_touch_screen_gets_a_hint_of_touches(self):
+        self.browser.cdp("Emulation.setEmulatedMedia", {"features": [
+            {"name": "hover", "value": "none"}, {"name": "pointer", "value": "coarse"}]})
+        self.addCleanup(self.browser.cdp, "Emulation.setEmulatedMedia", {"features": []})
+        self.choose("sumfour")
+        hint = self.js("document.getElementById('keys').innerText")
+        self.assertIn("Toque", hint)
+        self.assertNotIn("Esc", hint, "the hint speaks of keys on a touch screen")
 
 
 class Accessibility(PageTest):
@@ -699,6 +958,9 @@ class Accessibility(PageTest):
         text = [n.get("name", {}).get("value", "") for n in tree if not n.get("ignored")
                 and n.get("role", {}).get("value") in ("StaticText", "text")]
         self.assertEqual(sum("o dia da semana e sabado" in t for t in text), 1, text)
+        # The line typed was heard in the field as it was typed: the log
+        # does not say it again.
+        self.assertEqual([t for t in text if "15/3/2008" in t], [], "the typed line is said twice")
         self.assertFalse([n for n in tree if not n.get("ignored")
                           and n.get("role", {}).get("value") == "listitem"
                           and not n.get("name", {}).get("value") and not n.get("childIds")],
@@ -768,6 +1030,11 @@ class Offline(PageTest):
                         self.keys(typed)
                         self.until(lambda: printed in self.output(), f"{name} did not run offline")
                         self.finish()
+                    self.browser.click("#show-code")
+                    self.until(lambda: self.js("document.getElementById('code-main').getAttribute("
+                                               "'aria-label')") == "salary/fixedraise/fixedraise.cpp",
+                               "the code did not open offline")
+                    self.browser.click("#show-code")
         finally:
             self.site.start()
 
@@ -794,6 +1061,67 @@ class Offline(PageTest):
                 self.keys("12\n")
                 self.expect_output("informe um numero de um mes qualquer \nDezembro \n" + PAUSE,
                                    "the new version's program offline")
+            finally:
+                site.stop()
+
+    def test_the_page_comes_from_the_cache_when_the_host_is_slow(self):
+        # The host holds the page back for 30 s: the worker waits for it the
+        # few seconds the docs give (about 4 s), then the cache's comes,
+        # while the host still holds its answer.
+        self.open()
+        self.wait_for_the_worker()
+        version = self.js("pageTest.version()")
+        page = ("/", "/index.html")
+        answered = sum(path in page for path, _ in self.site.requests)
+        self.site.slow.update({path: 30 for path in page})
+        try:
+            self.browser.navigate(self.site.url + "?again")
+            self.until(lambda: self.js("!!window.exercicios && location.search === '?again'"),
+                       "the page did not come")
+            self.assertEqual(sum(path.split("?")[0] in page for path, _ in self.site.requests), answered,
+                             "the page came once the host answered, not from the cache")
+            self.assertEqual(self.js("pageTest.version()"), version)
+        finally:
+            self.site.slow.clear()
+
+    def test_a_new_version_is_seen_in_a_new_tab_from_a_host_that_tells_no_freshness(self):
+        # A host that sends Last-Modified and no Cache-Control (as python3
+        # -m http.server): the browser would guess its copy of the page is
+        # fresh for a while; the worker asks the host, which says the page
+        # has changed.
+        with tempfile.TemporaryDirectory() as work:
+            folder = os.path.join(work, "site")
+            shutil.copytree(OPTIONS.site, folder)
+            day_ago = time.time() - 86400
+            for here, _, files in os.walk(folder):
+                for file in files:
+                    os.utime(os.path.join(here, file), (day_ago, day_ago))
+            site = Site(folder, offline=True, cache_control=False)
+            try:
+                self.open(site.url)
+                self.wait_for_the_worker()
+                old = self.js("pageTest.version()")
+                new_version(folder, "monthname")
+                self.browser.new_tab()
+                self.open(site.url)
+                self.until(lambda: self.js("pageTest.version()") != old,
+                           "a new tab showed the old version")
+            finally:
+                site.stop()
+
+    def test_every_file_is_fetched_once(self):
+        # The page's icon is in the page; the worker fetches every file of
+        # the site, the icon too, and the manifest comes once it serves them.
+        with tempfile.TemporaryDirectory() as work:
+            site = Site(OPTIONS.site, offline=True)
+            try:
+                self.open(site.url)
+                self.wait_for_the_worker()
+                self.until(lambda: self.js("!!document.querySelector('link[rel=manifest]')"), "no manifest")
+                time.sleep(2 * SETTLE)
+                asked = [path for path, _ in site.requests if path.split("?")[0] != "/sw.js"]
+                twice = sorted({path for path in asked if asked.count(path) > 1})
+                self.assertEqual(twice, [], f"fetched more than once: {asked}")
             finally:
                 site.stop()
 
@@ -888,10 +1216,13 @@ def main():
     parser.add_argument("--axe", help="the folder whose package-lock.json pins axe-core: run only the "
                         "accessibility tests, with axe-core installed from there by npm")
     parser.add_argument("--axe-cache", help="where npm installs axe-core, once")
+    parser.add_argument("--only", help="only the tests whose name holds this text")
     harness.Platform.add_options(parser)  # taken, and of no matter here
     OPTIONS = parser.parse_args()
     PROGRAMS = harness.program_names(OPTIONS.programs)
     browser = BROWSERS[OPTIONS.browser]
+    harness.leave_nothing_behind()
+    browsers.open_files_as_allowed()
     missing = browser.missing()
     if missing:
         print(f"skipped: {missing}")
@@ -905,6 +1236,11 @@ def main():
             return harness.SKIPPED
     tests = [type(f"{kind.__name__}In{OPTIONS.browser.capitalize()}", (kind,), {"Browser": browser})
              for kind in kinds]
+    if OPTIONS.only:
+        for test in tests:
+            for name in unittest.defaultTestLoader.getTestCaseNames(test):
+                if OPTIONS.only not in name:
+                    setattr(test, name, None)
     if not OPTIONS.package:
         return harness.unittest_main(tests)
     with tempfile.TemporaryDirectory() as scratch:

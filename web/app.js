@@ -127,6 +127,7 @@ async function start(name) {
       'com a internet e tente de novo.';
     again.textContent = 'Tentar de novo';
     after.hidden = false;
+    inView(byId('outcome'));
     return;
   }
   if (thisRun !== runs)
@@ -146,10 +147,28 @@ async function start(name) {
   terminal.stop();
   // The focus stays in the console, so that a second Enter or a key held
   // down at the pause reaches no button; Tab goes on to them.
-  status.textContent = `O programa terminou (status ${exitStatus}). Tecle Tab para ir aos botões.`;
+  status.textContent = `O programa terminou (status ${exitStatus}).` +
+    (touchOnly.matches ? '' : ' Tecle Tab para ir aos botões.');
   again.textContent = 'Executar de novo';
   after.hidden = false;
+  inView(byId('outcome'));
   offline();
+}
+
+// A screen that only takes touches (a phone, a tablet): no key to tell of.
+const touchOnly = matchMedia('(hover: none) and (pointer: coarse)');
+
+// Brings element into view, whole where it fits, above a phone's keyboard
+// too: the visual viewport is what a keyboard leaves of the window.
+function inView(element) {
+  element.scrollIntoView({ block: 'nearest' });
+  const seen = window.visualViewport;
+  if (!seen)
+    return;
+  const box = element.getBoundingClientRect();
+  const below = box.bottom - (seen.offsetTop + seen.height);
+  if (below > 0)
+    window.scrollBy(0, Math.min(below, box.top - seen.offsetTop));
 }
 
 function showList() {
@@ -249,21 +268,46 @@ showFrame.addEventListener('click', (event) => {
   showFrame.setAttribute('aria-expanded', String(!frame.hidden));
 });
 
+// ---- Typing where nothing takes it ----------------------------------------
+
+// A key that types, pressed where nothing takes typing (the code, the page
+// after a click beside the console), goes to the console while it takes
+// typing, the focus with it: nothing typed is lost. The code's own keys
+// (arrows, Page Down, Ctrl+C to copy what is selected) stay the code's.
+document.addEventListener('keydown', (event) => {
+  const at = document.activeElement;
+  if (!terminal.accepting || event.defaultPrevented || event.ctrlKey || event.metaKey ||
+      event.altKey || !(at === null || at === document.body || code.contains(at)))
+    return;
+  if (event.key.length === 1 || event.key === 'Enter' || event.key === 'Backspace')
+    terminal.focus(); // the key's input follows the focus into the line
+}, true);
+
 // ---- Offline, and installed as an app -----------------------------------
 
 // Over http(s), once the page has settled: the manifest that lets it be
 // installed, and the service worker that keeps the whole site (the list
 // and every program) for when the network is gone. Not before: on a slow
 // link the first program comes first.
+// The manifest comes once the worker serves the page, so that its icon
+// comes from the worker's cache: every file is fetched once.
 let offlineAsked = false;
 function offline() {
   if (offlineAsked || !overHttp || !('serviceWorker' in navigator))
     return;
   offlineAsked = true;
-  const manifest = document.createElement('link');
-  manifest.rel = 'manifest';
-  manifest.href = 'manifest.webmanifest';
-  document.head.append(manifest);
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+  const worker = navigator.serviceWorker;
+  const manifest = () => {
+    const link = document.createElement('link');
+    link.rel = 'manifest';
+    link.href = 'manifest.webmanifest';
+    document.head.append(link);
+  };
+  worker.register('sw.js').then(() => worker.ready).then(() => {
+    if (worker.controller)
+      manifest();
+    else
+      worker.addEventListener('controllerchange', manifest, { once: true });
+  }).catch(() => {});
 }
 addEventListener('load', () => setTimeout(offline, current ? 3000 : 500));

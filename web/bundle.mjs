@@ -155,6 +155,12 @@ const Count = count.pt[0].toUpperCase() + count.pt.slice(1);
 page = page.replaceAll('@COUNT@', Count);
 if (/@[A-Z_]+@/.test(page))
   fail(`index.html has a place to fill that this bundler does not know: ${page.match(/@[A-Z_]+@/)[0]}`);
+// The page's icon is in the page itself, and asks for nothing: the worker
+// fetches icon.svg once, for the manifest.
+const icon = `data:image/svg+xml;base64,${readFileSync(fromWeb('icon.svg')).toString('base64')}`;
+if (!page.includes('<link rel="icon" href="icon.svg"'))
+  fail('index.html has no icon to put in it');
+page = page.replace('<link rel="icon" href="icon.svg"', () => `<link rel="icon" href="${icon}"`);
 if (!page.includes('<link rel="stylesheet" href="style.css">') ||
     !page.includes('<script src="exercicios.js"></script>'))
   fail('index.html does not link style.css and exercicios.js');

@@ -18,10 +18,14 @@
 //   - Ctrl+D on an empty line ends the input; on a typed one it hands the
 //     line over without a line end;
 //   - a read of PAUSE_READ bytes is the pause's: whatever was typed before
-//     it is dropped, and one key goes on, without Enter and without echo;
-//     so do Enter on a phone's keyboard, text that a phone's keyboard
-//     types, and a tap or a click on the console, since a phone has no key
-//     to press until its keyboard opens;
+//     it is dropped, and so is whatever is typed until the keyboard has
+//     been quiet a moment (QUIET_MS, at most QUIET_LONGEST_MS: the rule of
+//     frame/quiet_keyboard.h, as a console keeps it); then one key goes
+//     on, without Enter and without echo, but a key's repeat, and a key
+//     pressed before the result and still held, never count; so do Enter
+//     on a phone's keyboard and text that a phone's keyboard types, once
+//     the moment is over, and at once a tap or a click on the console,
+//     since a phone has no key to press until its keyboard opens;
 //   - when the program has ended, nothing typed reaches anything: the
 //     focus stays in the line, so that a second Enter or a key held down
 //     at the pause reaches no button.
@@ -30,6 +34,13 @@
 // program reads stdin through its C library's buffer of thousands of bytes,
 // and its pause reads one byte itself (pause_read in frame/pause_wasi.cpp).
 const PAUSE_READ = 1;
+
+// The moment of quiet before the pause takes its key, and the longest it
+// waits for it, in milliseconds (frame/quiet_keyboard.h: quiet_ms,
+// quiet_longest_ms). A browser tells a key's repeat from a press, and sees
+// each key let go: the shorter moment is enough.
+const QUIET_MS = 300;
+const QUIET_LONGEST_MS = 1500;
 
 // Keys that type nothing of themselves.
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
@@ -49,15 +60,21 @@ export class Console {
     this.ready = [];
     this.ended = false;
     this.keyWanted = false;
+    this.pause = null;
+    this.down = new Set(); // the keys held down, by their code
     this.waitFor(null); // no read waits until a program is chosen and reads
     line.addEventListener('keydown', (event) => this.keyDown(event));
+    line.addEventListener('keyup', (event) => this.keyUp(event));
     line.addEventListener('beforeinput', (event) => this.beforeInput(event));
     line.addEventListener('input', () => this.changed());
     line.addEventListener('paste', (event) => this.paste(event));
     line.addEventListener('drop', (event) => event.preventDefault());
     box.addEventListener('pointerdown', (event) => this.tapped(event));
-    box.addEventListener('click', (event) => {
-      if (event.target !== line)
+    // A click or a tap on the console keeps the line as it was, its caret
+    // at its end, as a console's cursor stays where typing goes on; a
+    // selection made with the pointer is kept, to copy or to type over.
+    box.addEventListener('click', () => {
+      if (line.selectionStart === line.selectionEnd || document.activeElement !== line)
         this.focus();
     });
     new ResizeObserver(() => this.place()).observe(box);
@@ -70,7 +87,7 @@ export class Console {
     this.line.value = '';
     this.ready = [];          // bytes handed over and not yet read
     this.ended = false;       // Ctrl+D on an empty line
-    this.keyWanted = false;   // the pause waits for its key
+    this.endPause();          // the pause waits for its key
     this.waitFor(null);       // what wakes a read that waits
     this.decoder = new TextDecoder();
     this.accepting = true;
@@ -81,7 +98,7 @@ export class Console {
   // Nothing typed reaches anything any more; the focus stays.
   stop() {
     this.accepting = false;
-    this.keyWanted = false;
+    this.endPause();
     this.waitFor(null);
     this.line.value = '';
     this.line.readOnly = true;
@@ -120,12 +137,8 @@ export class Console {
   }
 
   read(room, fresh) {
-    if (fresh && room === PAUSE_READ) {
-      // The pause: what was typed before is dropped, from the screen too.
-      this.ready = [];
-      this.setLine('');
-      this.keyWanted = true;
-    }
+    if (fresh && room === PAUSE_READ)
+      this.beginPause();
     if (this.keyWanted || (this.ready.length === 0 && !this.ended))
       return null;
     return Uint8Array.from(this.ready.splice(0, room));
@@ -141,14 +154,63 @@ export class Console {
   }
 
   // wake: what wakes the read that waits, or null when none does. The
-  // console shows what it waits for as data-waits: "line", or "key" for
-  // the pause.
+  // console shows what it waits for as data-waits: "line", or at the pause
+  // "quiet" (the moment of quiet) and then "key".
   waitFor(wake) {
     this.wake = wake;
-    if (wake)
-      this.box.dataset.waits = this.keyWanted ? 'key' : 'line';
-    else
+    this.showWaits();
+  }
+
+  showWaits() {
+    if (!this.wake)
       delete this.box.dataset.waits;
+    else if (this.keyWanted)
+      this.box.dataset.waits = this.pause.quiet ? 'key' : 'quiet';
+    else
+      this.box.dataset.waits = 'line';
+  }
+
+  // ---- The pause ------------------------------------------------------------
+
+  // The pause begins: what was typed before is dropped, from the screen
+  // too, and so is what is typed until the keyboard has been quiet.
+  beginPause() {
+    this.ready = [];
+    this.setLine('');
+    this.keyWanted = true;
+    const now = performance.now();
+    // The keys held down now were pressed before the result: they count
+    // only once let go and pressed again.
+    this.pause = { began: now, last: now, quiet: false, timer: 0, held: new Set(this.down) };
+    this.untilQuiet();
+  }
+
+  // Something was typed in the moment of quiet: dropped, and the moment
+  // begins again, but lasts no longer than the longest wait.
+  typedInTheMoment() {
+    if (!this.pause.quiet) {
+      this.pause.last = performance.now();
+      this.untilQuiet();
+    }
+  }
+
+  untilQuiet() {
+    const pause = this.pause;
+    clearTimeout(pause.timer);
+    const left = Math.min(pause.last + QUIET_MS, pause.began + QUIET_LONGEST_MS) - performance.now();
+    if (left > 0) {
+      pause.timer = setTimeout(() => this.untilQuiet(), left);
+      return;
+    }
+    pause.quiet = true;
+    this.showWaits();
+  }
+
+  endPause() {
+    if (this.pause)
+      clearTimeout(this.pause.timer);
+    this.pause = null;
+    this.keyWanted = false;
   }
 
   wakeRead() {
@@ -159,9 +221,15 @@ export class Console {
     }
   }
 
-  // The pause's key: any byte will do, and nothing is shown.
-  takeKey(byte) {
-    this.keyWanted = false;
+  // The pause's key, once the moment is over: any byte will do, and nothing
+  // is shown. What comes in the moment is dropped. A tap is taken at once.
+  takeKey(byte, atOnce = false) {
+    if (!this.pause.quiet && !atOnce) {
+      this.setLine('');
+      this.typedInTheMoment();
+      return;
+    }
+    this.endPause();
     this.ready = [byte];
     this.setLine('');
     this.wakeRead();
@@ -180,6 +248,9 @@ export class Console {
   handOver(text) {
     const typed = document.createElement('span');
     typed.className = 'typed';
+    // A screen reader has heard it typed in the field: the log does not
+    // say it again.
+    typed.setAttribute('aria-hidden', 'true');
     typed.textContent = text;
     this.end.before(typed);
     this.ready.push(...this.encoder.encode(text));
@@ -250,10 +321,14 @@ export class Console {
         event.preventDefault();
       return;
     }
+    if (!event.repeat)
+      this.down.add(event.code);
     if (this.keyWanted) {
       if (MODIFIERS.has(event.key) || event.isComposing)
         return;
       event.preventDefault();
+      if (event.repeat || this.pause.held.has(event.code))
+        return; // a key held down, since before the result or in the moment
       this.takeKey(event.key.length === 1 ? this.encoder.encode(event.key)[0] : 0x0a);
       return;
     }
@@ -272,6 +347,12 @@ export class Console {
     } else if (['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown'].includes(event.key)) {
       event.preventDefault(); // keys that type nothing do nothing, as on a console
     }
+  }
+
+  keyUp(event) {
+    this.down.delete(event.code);
+    if (this.pause)
+      this.pause.held.delete(event.code);
   }
 
   beforeInput(event) {
@@ -326,7 +407,7 @@ export class Console {
   tapped(event) {
     if (this.accepting && this.keyWanted) {
       event.preventDefault();
-      this.takeKey(0x0a);
+      this.takeKey(0x0a, true);
     }
   }
 }

@@ -1,11 +1,15 @@
 // The site kept for when the network is gone: every file of this version
 // of the site, taken whole when the worker is installed, in a cache of its
 // own.
-//   - A program's file is named after its bytes and never changes: it
-//     comes from the cache.
-//   - The page and the site's other files are asked of the network first,
-//     so that a new version is seen at once, and taken from the cache when
-//     the network fails or does not answer in time.
+//   - The page is asked of the network first, to be revalidated there
+//     (never a browser's guess that the copy it holds is fresh, which a
+//     host that sends no Cache-Control leaves it to make), so that a new
+//     version is seen at once, in a new tab as in a reload; it is taken
+//     from the cache when the network fails or does not answer in time.
+//   - Every other file of the site comes from the cache: the programs are
+//     named after their bytes and never change, and the rest (the sources,
+//     the manifest, the icon) belongs to this version, which a new one
+//     replaces whole.
 //   - A new version's worker takes the place of the old one as soon as it
 //     has the whole new site, and drops the old cache. A page of the old
 //     version still open then asks for its programs by names the new site
@@ -29,10 +33,14 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// The page as the network has it now: asked for again, revalidated where
+// the browser holds a copy (a navigation's own request cannot be asked for
+// so: its address can, as the same page).
 function fromNetwork(request) {
   return new Promise((resolve, reject) => {
     setTimeout(() => reject(new Error('the network did not answer')), patience);
-    fetch(request).then((answer) => (answer.ok ? resolve(answer) : reject(answer)), reject);
+    fetch(request.url, { cache: 'no-cache', credentials: 'same-origin' })
+      .then((answer) => (answer.ok ? resolve(answer) : reject(answer)), reject);
   });
 }
 
@@ -42,13 +50,12 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || url.origin !== self.location.origin)
     return;
   const cache = caches.open(cacheName);
-  if (url.pathname.includes('/programs/')) {
+  if (request.mode !== 'navigate') {
     event.respondWith(cache.then((c) => c.match(request, { ignoreSearch: true }))
       .then((kept) => kept || fetch(request)));
     return;
   }
-  const page = request.mode === 'navigate';
   event.respondWith(fromNetwork(request).catch((failed) => cache
-    .then((c) => c.match(page ? 'index.html' : request, { ignoreSearch: true }))
+    .then((c) => c.match('index.html', { ignoreSearch: true }))
     .then((kept) => kept || (failed instanceof Response ? failed : Response.error()))));
 });
