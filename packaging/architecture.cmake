@@ -2,7 +2,8 @@
 # audience uses: os (windows, linux) and the line ends of its texts
 # (text_line_ends), Debian's name of the architecture
 # (debian_architecture), and the archives' name for the machine (machine,
-# as machines.cmake has it).
+# as machines.cmake has it), whole: console_archive_name, without its
+# suffix.
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
 if(WIN32)
     set(os windows)
@@ -49,3 +50,4 @@ if(DEFINED console_archive_${machine_key})
 else()
     set(machine ${os}-${debian_architecture})
 endif()
+set(console_archive_name ${PROJECT_NAME}-${PROJECT_VERSION}-${machine})

@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} developers")
 set(CPACK_PACKAGE_CONTACT "${CONSOLE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CONSOLE_DEB_SUMMARY}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${machine})
+set(CPACK_PACKAGE_FILE_NAME ${console_archive_name})
 set(CPACK_STRIP_FILES ON)
 # A native Linux build's programs need that machine's C library: they go
 # out as the .deb, and the archive for a Linux PC is the musl build's,

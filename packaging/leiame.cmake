@@ -7,17 +7,18 @@
 include(${CMAKE_CURRENT_LIST_DIR}/texts.cmake)
 
 # leiame(<file> SYSTEM windows|linux START archive|deb|installed
-#        LICENSE <license file> [FILES] [MANUAL] [THIRD_PARTY] [BYTE_ORDER_MARK])
+#        LICENSE <license file> ARCHIVE <archive's name>
+#        [FILES] [MANUAL] [THIRD_PARTY] [BYTE_ORDER_MARK])
 # writes one LEIAME.txt: how to start a program as START says (unpacked
-# from an archive, installed from the .deb, installed by `cmake --install`),
-# on SYSTEM, whose line ends it has. FILES adds the table of that system's
+# from an archive, named ARCHIVE and its suffix, installed from the .deb,
+# installed by `cmake --install`), on SYSTEM, whose line ends it has. FILES adds the table of that system's
 # files; MANUAL how to read a manual page from the unpacked folder;
 # THIRD_PARTY the word that THIRD-PARTY.txt names what is linked in;
 # BYTE_ORDER_MARK one at its start (for Windows, so that old Notepads read
 # the text as UTF-8).
 function(leiame file)
     cmake_parse_arguments(PARSE_ARGV 1 arg "FILES;MANUAL;THIRD_PARTY;BYTE_ORDER_MARK"
-        "SYSTEM;START;LICENSE" "")
+        "SYSTEM;START;LICENSE;ARCHIVE" "")
     set(text "")
     if(arg_BYTE_ORDER_MARK)
         string(ASCII 239 187 191 text)
@@ -45,6 +46,10 @@ function(leiame file)
         endforeach()
         string(REGEX REPLACE "\n$" "" PROGRAMS "${PROGRAMS}")
         console_text(START ${words} "start ${arg_START} ${arg_SYSTEM}")
+        # The archive's own name, and the folder it unpacks into.
+        set(FOLDER "${arg_ARCHIVE}")
+        set(ARCHIVE "${arg_ARCHIVE}.tar.xz")
+        string(CONFIGURE "${START}" START @ONLY)
         console_text(USE ${words} "use ${arg_SYSTEM}")
         set(MANUAL "")
         if(arg_MANUAL)

@@ -225,8 +225,9 @@ def hardening_faults(programs, flags, objdump):
     them, as their own bytes say (as Debian's hardening-check reads them):
     the stack protector calls __stack_chk_fail, fortified calls are the C
     library's __*_chk functions, relro is a GNU_RELRO segment, bind-now a
-    BIND_NOW flag; and every program is position-independent (PIE, the
-    compilers' default). The format checks are the compiler's own, at
+    BIND_NOW flag (FLAGS) or NOW (FLAGS_1), which a program must not have
+    where the flags do not ask for it; and every program is
+    position-independent (PIE, the compilers' default). The format checks are the compiler's own, at
     build time, and leave nothing to look for."""
     faults = []
     for program in programs:
@@ -244,9 +245,15 @@ def hardening_faults(programs, flags, objdump):
                 wanted[flag] = any(re.fullmatch(r"__\w+_chk", s) for s in called)
             elif flag == "-Wl,-z,relro":
                 wanted[flag] = "RELRO" in headers
-            elif flag == "-Wl,-z,now":
-                wanted[flag] = (dynamic_flag(headers, "FLAGS", "BIND_NOW", 0x8)
-                                or dynamic_flag(headers, "FLAGS_1", "NOW", 0x1))
+        bind_now = (dynamic_flag(headers, "FLAGS", "BIND_NOW", 0x8)
+                    or dynamic_flag(headers, "FLAGS_1", "NOW", 0x1))
+        if "-Wl,-z,now" in flags:
+            wanted["-Wl,-z,now"] = bind_now
+        elif bind_now:
+            # Debian's default hardening has no bind-now, which looks up
+            # every imported function at start: the start-up cost of a run.
+            faults.append(f"bin/{name} is bound now (BIND_NOW or NOW), which Debian's default "
+                          f"hardening is not")
         faults += [f"bin/{name} shows no sign of {flag}" for flag, there in wanted.items() if not there]
     return faults
 
