@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The programs need no library beyond the system's C library: on Linux
-libc (and libm), on Windows KERNEL32 and msvcrt; a static build needs none;
+"""The programs and conferir need no library beyond the system's C
+library: on Linux libc (and libm), on Windows KERNEL32 and msvcrt (and
+SHELL32 for conferir); a static build needs none;
 a WebAssembly program imports only WASI's own functions. A C++ runtime
 pulled in by accident (libstdc++, libgcc_s, a DLL beside the .exe) would
 double a run's memory or stop the program on a bare machine.
@@ -17,7 +18,8 @@ import sys
 
 import harness
 
-ALLOWED = {"libc.so.6", "libm.so.6", "kernel32.dll", "msvcrt.dll"}
+# shell32.dll, Windows' own, is conferir's: its command line in UTF-16.
+ALLOWED = {"libc.so.6", "libm.so.6", "kernel32.dll", "msvcrt.dll", "shell32.dll"}
 NEEDED = re.compile(rb"^\s*(?:NEEDED\s+|DLL Name:\s*)(\S+)\s*$", re.MULTILINE)
 
 

@@ -1,0 +1,48 @@
+# conferir_write_data(<file>): the cases conferir checks a solution on, as
+# C++ (cases.h): every program of the list (programs.cmake) with what a
+# user of its exercise types (its DRAW) and its dialogue table
+# (tests/cases/NAME.txt), each case's input and whether it is odd. Written
+# when CMake runs, and again whenever the list or a table changes.
+function(conferir_write_data file)
+    set(text "// Made by conferir/data.cmake from programs.cmake and tests/cases: not to be edited.\n")
+    string(APPEND text "#include \"cases.h\"\n\nnamespace conferir {\n\nnamespace {\n")
+    set(quoted_string "\"([^\"\\\\]|\\\\.)*\"")
+    set(rows "")
+    foreach(name IN LISTS console_programs)
+        set(draws "")
+        foreach(typing IN LISTS ${name}_draw)
+            string(REPLACE "\\" "\\\\" typing "${typing}")
+            string(REPLACE "\"" "\\\"" typing "${typing}")
+            string(REPLACE "\n" "\\n" typing "${typing}")
+            string(APPEND draws "    \"${typing}\",\n")
+        endforeach()
+        set(table ${PROJECT_SOURCE_DIR}/tests/cases/${name}.txt)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+        file(STRINGS ${table} lines ENCODING UTF-8)
+        set(cases "")
+        set(count 0)
+        foreach(line IN LISTS lines)
+            if(NOT line MATCHES "^(${quoted_string})")
+                continue() # a prompt, a comment, nothing
+            endif()
+            # The table's C escapes are C++'s; a hexadecimal one is ended
+            # where it ends, so that a digit after it stays a character.
+            string(REGEX REPLACE "(\\\\x[0-9A-Fa-f][0-9A-Fa-f])" "\\1\"\"" typed "${CMAKE_MATCH_1}")
+            set(odd false)
+            string(REGEX REPLACE "#.*" "" flags "${line}")
+            if(flags MATCHES "[ \t]odd([ \t]|$)")
+                set(odd true)
+            endif()
+            string(APPEND cases "    {${typed}, sizeof ${typed} - 1, ${odd}},\n")
+            math(EXPR count "${count} + 1")
+        endforeach()
+        list(LENGTH ${name}_draw draw_count)
+        string(APPEND text "const char *const ${name}_draws[] = {\n${draws}};\n")
+        string(APPEND text "const table_case ${name}_cases[] = {\n${cases}};\n\n")
+        string(APPEND rows "    {\"${name}\", ${name}_draws, ${draw_count}, ${name}_cases, ${count}},\n")
+    endforeach()
+    list(LENGTH console_programs program_count)
+    string(APPEND text "} // namespace\n\nconst program_row programs[] = {\n${rows}};\n")
+    string(APPEND text "const std::size_t program_count = ${program_count};\n\n} // namespace conferir\n")
+    console_write_if_changed(${file} "${text}")
+endfunction()

@@ -1,0 +1,68 @@
+// Running one command once: its input on its standard input, then closed,
+// what it writes to its standard output kept, within a time limit. Never
+// through a shell: the words reach the program as given. Whatever it
+// starts goes with it: a process group on POSIX systems, a job object on
+// Windows, ended with the command, at the time limit, past the most output
+// taken, and when the user presses Ctrl+C (after which conferir ends too,
+// by SIGINT: status 130).
+#pragma once
+
+#include <cstddef>
+
+#include "text.h"
+
+namespace conferir {
+
+struct outcome {
+    enum class how {
+        ended,      // by itself: status is its exit status
+        signaled,   // by a signal (status), or on Windows a crash (status, its code)
+        timed_out,  // still running at the time limit
+        too_much,   // wrote more than the most output taken
+        not_run     // could not be started: why says so
+    };
+    how ended = how::ended;
+    int status = 0;
+    string out; // what it wrote to its standard output
+    bool waiting = false; // timed out, having used little of the processor: waiting for input
+    bool waiting_known = true; // ... where the system tells how much it used
+    string why;
+};
+
+// The most output a run may write, in bytes.
+inline constexpr std::size_t most_output = 1 << 20;
+
+// A command still running at its time limit that has used less of the
+// processor than this share of the time was waiting (for a key, say): one
+// that works takes what it is given, which on a loaded machine may be far
+// from all of it, but is more than this unless ten others want each core.
+inline constexpr double waiting_share = 0.1;
+
+// Runs argv (argv[0] found on the PATH as the system finds commands) with
+// input, for at most seconds.
+outcome run(const list<string> &argv, const string &input, double seconds);
+
+// Why the command whose first word is command cannot be started, in a
+// sentence for the user; "" where it can (as far as can be told before it
+// is: the file may still turn out to be no program).
+string cannot_start(const string &command);
+
+// conferir's own command line, its words in UTF-8 (on Windows read again
+// as the system holds it, not in the console's code page).
+list<string> arguments(int argc, char **argv);
+
+// Where conferir itself is: the folder of the exercises' programs.
+string own_folder(const char *argv0);
+
+// The name of the program file of an exercise's program in that folder.
+string program_path(const string &folder, const string &name);
+
+// Whether a path names a file that exists.
+bool exists(const string &path);
+
+// What the exercises' programs write for their pause where their input is
+// a pipe: the command processor's own text on Windows, the frame's prompt
+// and a line end elsewhere.
+string pause_text();
+
+} // namespace conferir

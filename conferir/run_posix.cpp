@@ -1,0 +1,308 @@
+// Running a command on POSIX systems (run.h): a fork and exec, never a
+// shell, in a process group of its own, which is ended with the command.
+#include "run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pause.h"
+
+namespace conferir {
+
+namespace {
+
+// Ctrl+C (and the other signals that end a program) while a command runs:
+// the handler says so through a pipe the wait watches; the command's group
+// is ended, and then conferir ends by the same signal.
+int interrupted[2] = {-1, -1};
+volatile std::sig_atomic_t interrupt_signal = 0;
+
+extern "C" void on_interrupt(int sig)
+{
+    interrupt_signal = sig;
+    int saved = errno;
+    char byte = 1;
+    ssize_t written = ::write(interrupted[1], &byte, 1);
+    static_cast<void>(written);
+    errno = saved;
+}
+
+void close_on_exec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
+
+void watch_interrupts()
+{
+    if (interrupted[0] != -1)
+        return;
+    if (pipe(interrupted) != 0)
+        return;
+    for (int fd : interrupted) {
+        close_on_exec(fd);
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    std::signal(SIGPIPE, SIG_IGN); // a command that does not read all its input
+    struct sigaction served = {};
+    served.sa_handler = on_interrupt;
+    sigemptyset(&served.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before;
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(sig, &served, nullptr);
+    }
+}
+
+// Ends the command's group, then conferir by the signal that came.
+[[noreturn]] void end_by_interrupt(pid_t group)
+{
+    kill(-group, SIGKILL);
+    waitpid(group, nullptr, 0);
+    int sig = interrupt_signal;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
+}
+
+double seconds_now()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The program a command's first word names, found as a shell finds it: a
+// word with a slash as it stands, any other in the folders of the PATH
+// (where there is none, /bin and /usr/bin), the first that holds a file of
+// that name that may be run. "" with why set where there is none.
+string find_program(const string &word, int &why)
+{
+    why = ENOENT;
+    auto usable = [&](const string &path) {
+        if (!exists(path))
+            return false;
+        if (access(path.c_str(), X_OK) == 0)
+            return true;
+        why = EACCES; // found, but not to be run: the search goes on, as a shell's does
+        return false;
+    };
+    if (word.find('/') != string::npos)
+        return usable(word) ? word : "";
+    const char *path = std::getenv("PATH");
+    string rest = path != nullptr ? path : "/bin:/usr/bin";
+    for (;;) {
+        std::size_t colon = rest.find(':');
+        string folder = rest.substr(0, colon);
+        string candidate = (folder.empty() ? "." : folder) + "/" + word;
+        if (!word.empty() && usable(candidate))
+            return candidate;
+        if (colon == string::npos)
+            return "";
+        rest = rest.substr(colon + 1);
+    }
+}
+
+// The child's side: its own group, the pipes as its standard streams,
+// the signals as a program finds them, and the program. Where it cannot
+// be run, its errno goes back through failed.
+[[noreturn]] void become(const string &program, const list<string> &argv, int in,
+                         int out, int failed)
+{
+    setpgid(0, 0);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+        std::signal(sig, SIG_DFL);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(null, 2);
+    list<char *> words;
+    for (const string &word : argv)
+        words.push_back(const_cast<char *>(word.c_str()));
+    words.push_back(nullptr);
+    // execv, not execvp: a file that is not a program is not then given
+    // to a shell to run.
+    execv(program.c_str(), words.data());
+    int why = errno;
+    ssize_t written = ::write(failed, &why, sizeof why);
+    static_cast<void>(written);
+    _exit(127);
+}
+
+// What a command that could not be started is said to be, in conferir's
+// words (not the C library's, which differ).
+string cannot_run(const string &command, int why)
+{
+    string start = "o comando " + command;
+    switch (why) {
+    case ENOENT:
+        return start + " nao existe" +
+               (command.find('/') == string::npos && exists(command)
+                    ? " no PATH (para um programa desta pasta, escreva ./" + command + ")"
+                    : "");
+    case EACCES:
+        return start + " nao tem permissao de execucao (chmod +x " + command + "?)";
+    case ENOEXEC:
+        return start + " nao e um programa que este sistema rode (um script sem #! na primeira "
+                       "linha? um programa feito para outro sistema?)";
+    default:
+        return start + " nao pode ser executado (erro " + decimal(why) + ")";
+    }
+}
+
+} // namespace
+
+outcome run(const list<string> &argv, const string &input, double seconds)
+{
+    watch_interrupts();
+    outcome result;
+    int why = 0;
+    string program = find_program(argv[0], why);
+    if (program.empty()) {
+        result.ended = outcome::how::not_run;
+        result.why = cannot_run(argv[0], why);
+        return result;
+    }
+    int in[2], out[2], failed[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(failed) != 0) {
+        result.ended = outcome::how::not_run;
+        result.why = "conferir nao pode criar um pipe (erro " + decimal(errno) + ")";
+        return result;
+    }
+    for (int fd : {in[1], out[0], failed[0], failed[1]})
+        close_on_exec(fd);
+    pid_t pid = fork();
+    if (pid == 0)
+        become(program, argv, in[0], out[1], failed[1]);
+    setpgid(pid, pid); // on both sides of the fork, as shells do
+    close(in[0]);
+    close(out[1]);
+    close(failed[1]);
+    if (::read(failed[0], &why, sizeof why) == sizeof why) {
+        waitpid(pid, nullptr, 0);
+        close(failed[0]);
+        close(in[1]);
+        close(out[0]);
+        result.ended = outcome::how::not_run;
+        result.why = cannot_run(argv[0], why);
+        return result;
+    }
+    close(failed[0]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+
+    std::size_t given = 0;
+    int to_child = in[1];
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    const double deadline = seconds_now() + seconds;
+    bool exited = false, output_ended = false;
+    int status = 0;
+    rusage used = {};
+    while (!output_ended) {
+        if (!exited && wait4(pid, &status, WNOHANG, &used) == pid) {
+            exited = true;
+            kill(-pid, SIGKILL); // whatever it started goes with it
+        }
+        double now = seconds_now();
+        if (!exited && now >= deadline) {
+            result.ended = outcome::how::timed_out;
+            break;
+        }
+        pollfd watched[3] = {{out[0], POLLIN, 0}, {interrupted[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+        int wait_ms = exited ? 1000 : 20;
+        if (poll(watched, to_child == -1 ? 2 : 3, wait_ms) < 0 && errno != EINTR)
+            break;
+        if (interrupt_signal != 0)
+            end_by_interrupt(pid);
+        if (to_child != -1 && (watched[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = ::write(to_child, input.data() + given, input.size() - given);
+            if (n > 0)
+                given += static_cast<std::size_t>(n);
+            if (given == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                close(to_child); // the input ends here
+                to_child = -1;
+            }
+        }
+        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char chunk[65536];
+            ssize_t n = ::read(out[0], chunk, sizeof chunk);
+            if (n > 0) {
+                result.out.append(chunk, static_cast<std::size_t>(n));
+                if (result.out.size() > most_output) {
+                    result.ended = outcome::how::too_much;
+                    break;
+                }
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                output_ended = true;
+            }
+        } else if (exited && watched[0].revents == 0) {
+            output_ended = true; // held open by nothing of its own any more
+        }
+    }
+    if (to_child != -1)
+        close(to_child);
+    close(out[0]);
+    kill(-pid, SIGKILL);
+    if (!exited)
+        wait4(pid, &status, 0, &used);
+    if (result.ended == outcome::how::timed_out) {
+        double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+        result.waiting = cpu < seconds * waiting_share;
+    } else if (result.ended == outcome::how::ended) {
+        if (WIFSIGNALED(status)) {
+            result.ended = outcome::how::signaled;
+            result.status = WTERMSIG(status);
+        } else {
+            result.status = WEXITSTATUS(status);
+        }
+    }
+    return result;
+}
+
+string own_folder(const char *argv0)
+{
+    string path = argv0;
+    char found[4096];
+    ssize_t n = readlink("/proc/self/exe", found, sizeof found - 1);
+    if (n > 0) {
+        path.assign(found, static_cast<std::size_t>(n));
+    } else if (path.find('/') == string::npos) {
+        int why;
+        path = find_program(path, why); // found on the PATH, as the shell found it
+    }
+    std::size_t slash = path.rfind('/');
+    return slash == string::npos ? "." : path.substr(0, slash);
+}
+
+list<string> arguments(int argc, char **argv) { return {argv, argv + argc}; }
+
+string cannot_start(const string &command)
+{
+    int why;
+    return find_program(command, why).empty() ? cannot_run(command, why) : "";
+}
+
+string program_path(const string &folder, const string &name)
+{
+    return folder + "/" + name;
+}
+
+bool exists(const string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+string pause_text() { return string(console::pause_prompt) + "\n"; }
+
+} // namespace conferir

@@ -1,0 +1,306 @@
+// Running a command on Windows (run.h): CreateProcess, never the command
+// processor, with its words quoted so that the program's C runtime reads
+// them as given, in a job object that ends whatever it starts.
+#include "run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+namespace conferir {
+
+namespace {
+
+wide_string wide(const string &text)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    wide_string result(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), n);
+    return result;
+}
+
+string narrow(const wide_string &text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    string result(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), n,
+                        nullptr, nullptr);
+    return result;
+}
+
+// One word of a command line, as the C runtime splits a command line back
+// into words: quoted where it holds a space, a tab or a quote, or is empty;
+// a quote escaped, and the backslashes before a quote doubled.
+void append_quoted(wide_string &line, const wide_string &word)
+{
+    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == wide_string::npos) {
+        line += word;
+        return;
+    }
+    line += L'"';
+    for (std::size_t i = 0;; ++i) {
+        std::size_t backslashes = 0;
+        while (i < word.size() && word[i] == L'\\') {
+            ++i;
+            ++backslashes;
+        }
+        if (i == word.size()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (word[i] == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
+        line += word[i];
+    }
+    line += L'"';
+}
+
+// The program a command's first word names, found as the command
+// processor finds it: a path as it is, else in the current folder and
+// then on the PATH, with .exe or .com where the word has no suffix. Not
+// conferir's own folder first, as CreateProcess would look: a student's
+// program of the same name as an exercise's is the student's.
+wide_string find_program(const wide_string &word)
+{
+    auto file = [](const wide_string &path) {
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    auto in = [&](const wide_string &folder) -> wide_string {
+        wide_string base = folder.empty() ? word : folder + L"\\" + word;
+        for (const wchar_t *suffix : {L"", L".exe", L".com"})
+            if (file(base + suffix))
+                return base + suffix;
+        return L"";
+    };
+    if (word.find_first_of(L"\\/:") != wide_string::npos)
+        return in(L"");
+    if (wide_string here = in(L"."); !here.empty())
+        return here;
+    wchar_t path[32768];
+    DWORD n = GetEnvironmentVariableW(L"PATH", path, 32768);
+    for (wide_string rest(path, n < 32768 ? n : 0); !rest.empty();) {
+        std::size_t semicolon = rest.find(L';');
+        wide_string folder = rest.substr(0, semicolon);
+        rest = semicolon == wide_string::npos ? L"" : rest.substr(semicolon + 1);
+        if (wide_string found = in(folder); !folder.empty() && !found.empty())
+            return found;
+    }
+    return L"";
+}
+
+// The job of the command that runs now, ended on Ctrl+C, after which
+// conferir ends too.
+HANDLE current_job = nullptr;
+
+BOOL WINAPI on_interrupt(DWORD)
+{
+    if (current_job != nullptr)
+        TerminateJobObject(current_job, 130);
+    ExitProcess(130);
+}
+
+struct reading {
+    HANDLE from;
+    string out;
+    volatile LONG too_much = 0;
+};
+
+DWORD WINAPI read_all(void *given)
+{
+    auto &r = *static_cast<reading *>(given);
+    char chunk[65536];
+    DWORD n;
+    while (ReadFile(r.from, chunk, sizeof chunk, &n, nullptr) && n > 0) {
+        r.out.append(chunk, n);
+        if (r.out.size() > most_output) {
+            InterlockedExchange(&r.too_much, 1);
+            break;
+        }
+    }
+    return 0;
+}
+
+// Wine, which runs Windows programs on other systems, counts no processor
+// time for a process other than the one that asks: there it cannot be
+// told whether a command that did not end was waiting or working.
+bool under_wine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+double cpu_seconds(HANDLE process)
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user))
+        return 0;
+    auto seconds = [](FILETIME t) {
+        return double((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+} // namespace
+
+outcome run(const list<string> &argv, const string &input, double seconds)
+{
+    static bool watching = SetConsoleCtrlHandler(on_interrupt, TRUE);
+    static_cast<void>(watching);
+    // A crash of the command ends it, with no window that asks the user
+    // what to do (Windows Error Reporting's, Wine's debugger): the error
+    // mode is inherited by every process it starts.
+    static UINT quiet_crashes = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    static_cast<void>(quiet_crashes);
+    outcome result;
+    wide_string program = find_program(wide(argv[0]));
+    if (program.empty()) {
+        result.ended = outcome::how::not_run;
+        result.why = cannot_start(argv[0]);
+        return result;
+    }
+    wide_string line;
+    for (const string &word : argv) {
+        if (!line.empty())
+            line += L' ';
+        append_quoted(line, wide(word));
+    }
+
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE in_read, in_write, out_read, out_write;
+    CreatePipe(&in_read, &in_write, &inherited, 65536);
+    CreatePipe(&out_read, &out_write, &inherited, 65536);
+    SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = in_read;
+    start.hStdOutput = out_write;
+    start.hStdError = null;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                  nullptr, nullptr, &start, &process);
+    CloseHandle(in_read);
+    CloseHandle(out_write);
+    CloseHandle(null);
+    if (!started) {
+        DWORD why = GetLastError();
+        CloseHandle(in_write);
+        CloseHandle(out_read);
+        CloseHandle(job);
+        result.ended = outcome::how::not_run;
+        result.why = "o comando " + argv[0] +
+                     (why == ERROR_BAD_EXE_FORMAT ? " nao e um programa que o Windows rode (um script? "
+                                                    "um programa feito para outro sistema?)"
+                      : why == ERROR_ACCESS_DENIED ? " nao pode ser executado: acesso negado"
+                                                   : " nao pode ser executado (erro " + decimal(why) + ")");
+        return result;
+    }
+    AssignProcessToJobObject(job, process.hProcess);
+    current_job = job;
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+
+    reading r = {out_read, {}, 0};
+    HANDLE reader = CreateThread(nullptr, 0, read_all, &r, 0, nullptr);
+    DWORD written;
+    WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    CloseHandle(in_write); // the input ends here
+
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    for (;;) {
+        if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0)
+            break;
+        if (r.too_much) {
+            result.ended = outcome::how::too_much;
+            break;
+        }
+        if (GetTickCount64() >= deadline) {
+            result.ended = outcome::how::timed_out;
+            result.waiting_known = !under_wine();
+            result.waiting = cpu_seconds(process.hProcess) < seconds * waiting_share;
+            break;
+        }
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+
+    current_job = nullptr;
+    if (WaitForSingleObject(reader, 2000) != WAIT_OBJECT_0)
+        CancelSynchronousIo(reader); // a pipe held open by nothing of the job
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+    CloseHandle(out_read);
+    CloseHandle(process.hProcess);
+    CloseHandle(job);
+    result.out = std::move(r.out);
+    if (r.too_much)
+        result.ended = outcome::how::too_much;
+    if (result.ended == outcome::how::ended) {
+        result.status = static_cast<int>(status);
+        if (status >= 0xC0000000u)
+            result.ended = outcome::how::signaled; // an exception: a crash
+    }
+    return result;
+}
+
+string own_folder(const char *)
+{
+    wchar_t path[32768];
+    DWORD n = GetModuleFileNameW(nullptr, path, 32768);
+    wide_string whole(path, n);
+    std::size_t slash = whole.find_last_of(L"\\/");
+    return narrow(slash == wide_string::npos ? L"." : whole.substr(0, slash));
+}
+
+list<string> arguments(int, char **)
+{
+    int count = 0;
+    wchar_t **words = CommandLineToArgvW(GetCommandLineW(), &count);
+    list<string> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back(narrow(words[i]));
+    LocalFree(words);
+    return result;
+}
+
+string cannot_start(const string &command)
+{
+    return find_program(wide(command)).empty() ? "o comando " + command + " nao existe" : "";
+}
+
+string program_path(const string &folder, const string &name)
+{
+    return folder + "\\" + name + ".exe";
+}
+
+bool exists(const string &path)
+{
+    DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+string pause_text()
+{
+    static const string text = [] {
+        outcome pause = run({"cmd", "/c", "pause"}, "", 30);
+        return pause.out;
+    }();
+    return text;
+}
+
+} // namespace conferir

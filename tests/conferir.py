@@ -1,0 +1,427 @@
+"""conferir as a student and a teacher use it: the built conferir, beside
+the exercises' programs, checking solutions written for these tests
+(tests/solutions, built for the same target) through real pipes, and at a
+real terminal where what is checked needs one (a solution that waits for a
+key, Ctrl+C).
+
+    conferir.py --weekday SOLUTION --netpay SOLUTION [--script weekday.py]
+                [--x87] [--windows] [--only TEST] [platform options]
+                -- [EMULATOR...] CONFERIR
+
+The weekday solution is one program whose first argument says which
+solution it is (tests/solutions/weekday.c has the list); the netpay one
+computes in the type its argument names. --x87: the target's long double is
+the x87's, so that the netpay solution in long double is right. --windows:
+the programs are Windows ones (under Wine), which take Windows paths.
+--only runs the test methods whose names hold TEST, as when one is tried
+many times under load."""
+
+import argparse
+import concurrent.futures
+import fcntl
+import io
+import os
+import re
+import select
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+OPTIONS = None
+PLATFORM = None
+
+SUMMARY = re.compile(r"^(\d+) de (\d+) casos certos(.*)$", re.MULTILINE)
+
+
+def path_for_programs(path):
+    """A path as the programs under test take it: on Windows, Wine's drive
+    Z: that holds the whole file system."""
+    path = os.path.abspath(path)
+    return "Z:" + path.replace("/", "\\") if OPTIONS.windows else path
+
+
+def weekday(mode, *rest):
+    """The weekday solution that behaves as mode says."""
+    return [path_for_programs(OPTIONS.weekday), mode, *rest]
+
+
+def netpay(kind):
+    return [path_for_programs(OPTIONS.netpay), kind]
+
+
+def conferir(*words):
+    """Runs conferir with words, its input closed: (status, stdout, stderr)
+    as text."""
+    status, out, err = PLATFORM.run(OPTIONS.command + list(words), b"")
+    text = lambda b: b.decode("utf-8", "replace").replace("\r\n", "\n")  # Windows' line ends
+    return status, text(out), text(err)
+
+
+def summary(out):
+    """(right, total, the rest of the line) of the last summary in out."""
+    found = SUMMARY.findall(out)
+    if not found:
+        raise AssertionError(f"no summary line in:\n{out}")
+    right, total, rest = found[-1]
+    return int(right), int(total), rest
+
+
+class AtTerminal:
+    """conferir run with a pseudo-terminal as its controlling terminal, as
+    from a shell: what it writes is read as it comes, and keys are typed."""
+
+    def __init__(self, words):
+        self.master, slave = os.openpty()
+        self.proc = subprocess.Popen(
+            OPTIONS.command + list(words), stdin=slave, stdout=slave, stderr=slave,
+            start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.out = bytearray()
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return  # the terminal's other side is closed: all is read
+            if not chunk:
+                return
+            with self.lock:
+                self.out.extend(chunk)
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def finish(self):
+        """Waits for conferir to end: (its status, what it wrote)."""
+        try:
+            status = self.proc.wait(timeout=harness.HANG)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            status = "hung"
+            self.proc.wait()
+        self.reader.join(harness.WAIT)
+        os.close(self.master)
+        return status, bytes(self.out).decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+def squeezed(text):
+    """text without a terminal's control sequences and white space: Wine's
+    console draws each character with sequences of its own, and a space as
+    a move of the cursor."""
+    return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\s", "", text)
+
+
+def file_size(path):
+    try:
+        return os.path.getsize(path)
+    except FileNotFoundError:
+        return 0
+
+
+class Conferir(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
+
+    def scratch_file(self, name):
+        return os.path.join(self.scratch.name, name)
+
+    def check(self, words, status, why=""):
+        """Runs conferir; asserts its status and nothing on stderr that is
+        conferir's (an emulator may write there); returns its stdout."""
+        got, out, err = conferir(*words)
+        self.assertEqual(got, status, f"{why}: conferir {shlex.join(words)}\n{out}\n{err}")
+        if not OPTIONS.emulated:
+            self.assertEqual(err, "", shlex.join(words))
+        return out
+
+    def assert_all_run(self, out, right=None):
+        got_right, total, rest = summary(out)
+        self.assertGreater(total, 10, out)
+        if right == "all":
+            self.assertEqual((got_right, rest), (total, ""), out)
+        return got_right, total, rest
+
+    # ---- The verdicts -------------------------------------------------------
+
+    def test_right_solutions_pass_even_exactly(self):
+        solutions = [weekday("right")]
+        if OPTIONS.script:
+            solutions.append([sys.executable, OPTIONS.script])
+        if OPTIONS.x87:
+            solutions.append(netpay("long double"))
+        for solution in solutions:
+            name = "netpay" if "long double" in solution else "weekday"
+            with self.subTest(solution=solution):
+                out = self.check(["--exato", "--casos", "5", name] + solution, 0)
+                self.assert_all_run(out, "all")
+                self.assertIn("pausa: escrita como o exercicio pede", out)
+                self.assertNotIn("\ncaso ", out)
+
+    def test_spacing_is_accepted_unless_exact(self):
+        # Without the spaces at the ends of the lines, or each line ended by
+        # CR LF (on Windows, by CR CR LF): right but for them.
+        for mode, shown in (("nospace", '"informe o dia, mes e ano"'),
+                            ("crlf", '"informe o dia, mes e ano \\r')):
+            with self.subTest(mode=mode):
+                out = self.check(["--casos", "0", "weekday"] + weekday(mode), 0)
+                right, total, rest = self.assert_all_run(out)
+                self.assertEqual((right, rest), (0, f"; {total} so nos espacos ou fins de linha"), out)
+                self.assertIn("certo, a menos de espacos ou fins de linha", out)
+                self.assertIn(f"escrito:  {shown}", out)
+        self.check(["--exato", "--casos", "0", "weekday"] + weekday("nospace"), 1)
+
+    def test_rounding_is_told_apart_and_accepted_unless_exact(self):
+        # In float or in double, a result now and then one cent off: every
+        # case right or rounding only, some of them the latter, and the note
+        # that says why.
+        for kind in ("float", "double"):
+            with self.subTest(kind=kind):
+                words = ["--semente", "2008", "--casos", "40", "netpay"] + netpay(kind)
+                out = self.check(words, 0)
+                right, total, rest = self.assert_all_run(out)
+                found = re.fullmatch(r"; (\d+) difer(?:e|em) so no arredondamento", rest)
+                self.assertTrue(found, out)
+                self.assertEqual(right + int(found[1]), total, out)
+                self.assertIn("difere so no arredondamento", out)
+                self.assertIn("Nota: um numero que difere so na sua ultima casa", out)
+                if kind == "float":
+                    self.check(["--exato"] + words, 1)
+
+    def test_wrong_solutions_are_shown_where_they_differ(self):
+        cases = [
+            # mode, the heading of each case, what the report shows of it
+            ("wrong", "errado", ['esperado: "o dia da semana e sabado "',
+                                 'escrito:  "o dia da semana e domingo "',
+                                 "^ coluna 19"]),
+            ("binary", "errado", ['escrito:  "o \\x00\\xff\\xfe da semana e sabado "', "^ coluna 3"]),
+            ("silent", "errado: nao escreveu nada", []),
+            ("closes", "errado", ["escrito:  (nada: a linha falta)"]),
+            ("nopause", None, []),
+        ]
+        for mode, heading, shown in cases:
+            with self.subTest(mode=mode):
+                out = self.check(["--casos", "0", "weekday"] + weekday(mode), 0 if heading is None else 1)
+                right, total, rest = self.assert_all_run(out)
+                if heading is None:
+                    # No pause is the dialogue still right, and said apart.
+                    self.assertEqual(right, total, out)
+                    self.assertRegex(out, r'pausa: nenhum texto em \d+ casos \(o exercicio pede "')
+                    continue
+                self.assertIn(f"\ncaso 1: {heading}\n  entrada: \"15/3/2008\\n\"\n", out)
+                for text in shown:
+                    self.assertIn(text, out)
+                self.assertLess(right, total, out)
+
+    def test_a_solution_that_reads_on_gets_the_end_of_its_input(self):
+        out = self.check(["--casos", "0", "weekday"] + weekday("greedy"), 0)
+        self.assert_all_run(out, "all")
+
+    def test_how_a_solution_ended_is_told(self):
+        cases = [
+            ("status", 1, "terminou com o status 1, e nao 0", "terminaram com status diferente de 0"),
+            ("crash", 1, "terminou com uma falha (", "terminaram com uma falha"),
+            ("flood", 1, "escreveu mais de 1 MB, e foi encerrado", "escreveram demais"),
+        ]
+        for mode, status, heading, counted in cases:
+            with self.subTest(mode=mode):
+                out = self.check(["--casos", "0", "weekday"] + weekday(mode), status)
+                right, total, rest = self.assert_all_run(out)
+                self.assertIn(f"\ncaso 1: {heading}", out)
+                self.assertEqual((right, rest), (0, f"; {total} {counted}"), out)
+
+    def test_a_solution_that_does_not_end_is_ended_and_the_rest_not_run(self):
+        # A loop: every case would take the time limit; after three in a
+        # row the rest are not run.
+        out = self.check(["--tempo", "1", "--casos", "0", "weekday"] + weekday("loop"), 1)
+        right, total, rest = self.assert_all_run(out)
+        self.assertEqual(rest, f"; 3 nao terminaram a tempo; {total - 3} nao rodados", out)
+        self.assertIn("3 casos seguidos nao terminaram a tempo: os outros nao foram rodados.", out)
+        # Wine counts no processor time for another process: there a loop
+        # cannot be told from a wait.
+        self.assertIn("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"
+                      if OPTIONS.windows else "caso 1: nao terminou a tempo (um laco sem fim?)", out)
+
+    def test_a_solution_that_waits_for_a_key_is_said_to_wait(self):
+        # It reads its key from the terminal (as a getch() does), not from
+        # the input it was given: at a terminal it waits.
+        terminal = AtTerminal(["--tempo", "2", "--casos", "0", "weekday"] + weekday("wait"))
+        status, out = terminal.finish()
+        self.assertEqual(status, 1, out)
+        self.assertIn(squeezed("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"
+                               if OPTIONS.windows else
+                               "caso 1: nao terminou a tempo: seu programa ainda esperava entrada?"),
+                      squeezed(out))
+
+    # ---- What a solution starts ends with it -------------------------------
+
+    def assert_ticks_stop(self, ticks):
+        """The child that writes to ticks no longer runs: in a moment in which
+        it would write 20 times, the file does not grow."""
+        time.sleep(harness.SETTLE)
+        before = file_size(ticks)
+        time.sleep(harness.SETTLE)
+        self.assertEqual(file_size(ticks), before, "a child of the solution still runs")
+
+    def test_what_a_solution_starts_ends_with_it(self):
+        ticks = self.scratch_file("ticks")
+        out = self.check(["--casos", "0", "weekday"] + weekday("child", path_for_programs(ticks)), 0)
+        self.assert_all_run(out, "all")
+        self.assertGreater(file_size(ticks), 0, "the child never ran")
+        self.assert_ticks_stop(ticks)
+
+    def test_ctrl_c_ends_the_solution_and_then_conferir(self):
+        ticks = self.scratch_file("ticks")
+        terminal = AtTerminal(["--tempo", "100", "weekday"] + weekday("spin", path_for_programs(ticks)))
+        deadline = time.monotonic() + harness.WAIT
+        while file_size(ticks) == 0 and time.monotonic() < deadline and terminal.proc.poll() is None:
+            time.sleep(0.05)
+        self.assertGreater(file_size(ticks), 0, "the solution's child never ran")
+        terminal.type(b"\x03")
+        status, out = terminal.finish()
+        # Ended by SIGINT, as a shell tells it (130); on Windows, status 130.
+        self.assertIn(status, (-signal.SIGINT, 130), out)
+        self.assert_ticks_stop(ticks)
+
+    # ---- The command line --------------------------------------------------
+
+    def test_arguments_reach_the_solution_as_given(self):
+        words = ["two words", 'a"quote', "back\\slash\\", "$HOME", "*", "", "tab\there", "a\\\"b"]
+        if not OPTIONS.windows:
+            words.append("ação")  # a Windows program's arguments are in its code page
+        written = self.scratch_file("args")
+        out = self.check(["--casos", "0", "weekday"] + weekday("args", path_for_programs(written), *words), 0)
+        self.assert_all_run(out, "all")
+        with open(written, "rb") as f:
+            self.assertEqual(f.read().split(b"\0")[:-1], [w.encode() for w in words])
+
+    def test_a_class_is_checked_one_line_each(self):
+        # --cada: each solution a program, or a command split at spaces.
+        solutions = [" ".join(weekday("right")), " ".join(weekday("wrong")),
+                     " ".join(weekday("nospace"))]
+        out = self.check(["--semente", "7", "--casos", "0", "weekday", "--cada"] + solutions, 1)
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"^conferir weekday: \d+ casos, semente 7$")
+        self.assertEqual(len(lines), 4, out)
+        for line, solution, rest in zip(lines[1:], solutions, ("", "errados", "so nos espacos")):
+            self.assertTrue(line.startswith(solution + ": "), line)
+            self.assertIn(rest, line)
+        # One that cannot be run is said so on its line; the others are
+        # still checked, and the status is a usage error's.
+        out = self.check(["--casos", "0", "weekday", "--cada", solutions[0],
+                          path_for_programs(self.scratch_file("none"))], 2)
+        self.assertIn("casos certos", out.splitlines()[1])
+        self.assertIn("nao existe", out.splitlines()[2])
+
+    def test_the_same_seed_draws_the_same_cases(self):
+        words = ["--semente", "12345", "--casos", "10", "netpay"] + netpay("float")
+        first, second = self.check(words, 0), self.check(words, 0)
+        self.assertEqual(first, second)
+        self.assertIn("semente 12345 (repita com --semente 12345)", first)
+        self.assertIn("(sorteado)", first)
+
+    def test_the_odd_inputs_are_counted_apart(self):
+        # --todos: a solution that differs from the program only where the
+        # exercise leaves the choice to whoever solves it (a read that does
+        # not fill its variables leaves them as they were): those cases never
+        # fail it, unless --exato.
+        out = self.check(["--todos", "--casos", "0", "weekday"] + weekday("unfilled"), 0)
+        right, total, rest = summary(out.split("fora do que o exercicio pede")[0])
+        self.assertEqual((right, rest), (total, ""), out)
+        odd = re.search(r"^fora do que o exercicio pede \(--todos\): (\d+) de (\d+) casos certos; "
+                        r"(\d+) errados?$", out, re.M)
+        self.assertTrue(odd, out)
+        self.assertEqual(int(odd[1]) + int(odd[3]), int(odd[2]), out)
+        self.assertIn('(--todos): errado\n  entrada: "15/3\\n"\n', out)
+        self.check(["--todos", "--exato", "--casos", "0", "weekday"] + weekday("unfilled"), 1)
+        # Without --todos, none of them.
+        out = self.check(["--casos", "0", "weekday"] + weekday("unfilled"), 0)
+        self.assertEqual(summary(out)[2], "", out)
+
+    def test_usage_errors_are_a_sentence_and_status_2(self):
+        none = path_for_programs(self.scratch_file("none"))
+        cases = [
+            (["semana"] + weekday("right"), "nao ha exercicio chamado semana; ha estes: weekday, "),
+            (["weekday", none], f"o comando {none} nao existe"),
+            (["weekday"], "falta o COMANDO da sua solucao"),
+            (["--casos", "muitos", "weekday"] + weekday("right"), "opcao desconhecida, ou sem o seu valor"),
+            ([], "falta o NOME do exercicio"),
+        ]
+        for words, said in cases:
+            with self.subTest(words=words):
+                got, out, err = conferir(*words)
+                self.assertEqual(got, 2, out + err)
+                self.assertIn(f"conferir: {said}", err)
+                self.assertEqual(out, "")
+        got, out, err = conferir("--help")
+        self.assertEqual(got, 0)
+        self.assertTrue(out.startswith("uso: conferir [OPCOES] NOME COMANDO [ARGUMENTOS...]\n"), out)
+
+
+def main():
+    global OPTIONS, PLATFORM
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--weekday", required=True)
+    parser.add_argument("--netpay", required=True)
+    parser.add_argument("--script")
+    parser.add_argument("--x87", action="store_true")
+    parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--only", metavar="TEST", help="run the test methods whose names hold TEST")
+    parser.add_argument("command", nargs="+")
+    harness.Platform.add_options(parser)
+    OPTIONS = parser.parse_args()
+    PLATFORM = harness.Platform(OPTIONS)
+    if OPTIONS.emulated and not OPTIONS.windows:
+        # conferir starts the exercise's program and the solution itself:
+        # the kernel must run the target's programs (binfmt_misc and qemu).
+        try:
+            subprocess.run([OPTIONS.weekday, "silent"], timeout=harness.HANG, check=False)
+        except OSError as e:
+            print(f"skipped: this system does not run the target's programs by itself ({e}); "
+                  "tests/install-needs registers qemu with binfmt_misc")
+            sys.exit(harness.SKIPPED)
+    harness.leave_nothing_behind()
+    sys.exit(at_once(Conferir))
+
+
+def at_once(tests):
+    """Runs the test methods of the TestCase class tests side by side (each
+    one runs conferir on many cases, one after another; under Wine each run
+    takes a while), and reports them in their order, then names the
+    failing ones; the exit status as harness.unittest_main gives it."""
+    names = [name for name in unittest.defaultTestLoader.getTestCaseNames(tests)
+             if OPTIONS.only is None or OPTIONS.only in name]
+
+    def run(name):
+        stream = io.StringIO()
+        result = unittest.TextTestRunner(stream=stream, verbosity=2).run(tests(name))
+        return stream.getvalue(), result
+
+    with concurrent.futures.ThreadPoolExecutor(min(len(names), os.cpu_count() or 1, 8)) as pool:
+        results = list(pool.map(run, names))
+    for text, _ in results:
+        print(text, end="")
+    failed = [name for name, (_, result) in zip(names, results) if not result.wasSuccessful()]
+    if failed:
+        # Their names last, where a runner that keeps only the end of the
+        # output shows them.
+        print(f"failed: {', '.join(failed)}")
+        return 1
+    return harness.SKIPPED if any(result.skipped for _, result in results) else 0
+
+
+if __name__ == "__main__":
+    main()
