@@ -1,6 +1,7 @@
 # LEIAME.txt, the text a student reads first: what the programs are, how to
-# start one on its system, and, in an archive, which file of that system is
-# for which machine. In Portuguese with its accents, then in English, in
+# start one on its system, how to check a solution of one's own with
+# conferir, and, in an archive, which file of that system is for which
+# machine. In Portuguese with its accents, then in English, in
 # lines of at most 76 columns; the prose is in texts/leiame.pt.txt and
 # texts/leiame.en.txt, the programs in programs.cmake, the files in
 # machines.cmake.
@@ -51,6 +52,15 @@ function(leiame file)
         set(ARCHIVE "${arg_ARCHIVE}.tar.xz")
         string(CONFIGURE "${START}" START @ONLY)
         console_text(USE ${words} "use ${arg_SYSTEM}")
+        # conferir, as it is typed where START leaves the user.
+        set(CONFERIR conferir)
+        if(arg_START STREQUAL "archive" AND arg_SYSTEM STREQUAL "windows")
+            set(CONFERIR "bin\\conferir")
+        elseif(arg_START STREQUAL "archive")
+            set(CONFERIR "./bin/conferir")
+        endif()
+        console_text(CHECK ${words} "check ${arg_SYSTEM}")
+        string(CONFIGURE "${CHECK}" CHECK @ONLY)
         set(MANUAL "")
         if(arg_MANUAL)
             console_text(manual ${words} "manual archive ${arg_SYSTEM}")

@@ -3,47 +3,94 @@
 #
 #   cmake -DNAME=weekday -DLANGUAGE=pt|en -DCASES=tests/cases/weekday.txt
 #         -DPROGRAMS=programs.cmake -DVERSION=1.0.0 -DDATE=2026-12-24
-#         -DOUTPUT=man/pt_BR/man1/weekday.1 -P manual.cmake
+#         [-DALSO=conferir] -DOUTPUT=man/pt_BR/man1/weekday.1 -P manual.cmake
 #
-# Every page has the same sections, in the words of texts/manual.LANGUAGE.txt;
-# what differs comes from programs.cmake (what the program does, and the
-# others it names) and from the dialogue table (its prompts and its first
-# case, which is the example).
+# Every program's page has the same sections, in the words of
+# texts/manual.LANGUAGE.txt; what differs comes from programs.cmake (what
+# the program does, and the others it names) and from the dialogue table
+# (its prompts and its first case, which is the example). ALSO names the
+# other commands of the package, which every page names too.
+#
+# A command that is not one of the programs has its page written out
+# whole, in texts/NAME.LANGUAGE.1 (CASES is not given): roff with the
+# accented letters as they are, and @VERSION@, @DATE@, @COUNT@ (how many
+# programs there are) and @OTHERS@ (the others it names, as a list); its
+# lines of comment (.\") are left out.
 include(${PROGRAMS})
 
 # ---- The words of its language ------------------------------------------
 
 include(${CMAKE_CURRENT_LIST_DIR}/texts.cmake)
-set(words ${CMAKE_CURRENT_LIST_DIR}/texts/manual.${LANGUAGE}.txt)
 set(COUNT "${console_count_${LANGUAGE}}")
-foreach(part title name synopsis description dialogue exit example see intro prompts second type
-             then_type answer reading pause status)
-    console_text(${part}_${LANGUAGE} ${words} ${part})
-    string(CONFIGURE "${${part}_${LANGUAGE}}" ${part}_${LANGUAGE} @ONLY)
-endforeach()
 
 # ---- Text as roff --------------------------------------------------------
 
 # Accented letters as groff's own names of them, so that the page renders
-# alike whatever the reader's encoding; backslashes escaped, and a line
-# never begins with a control character.
-function(roff out text)
-    string(REPLACE "\\" "\\e" text "${text}")
-    string(REPLACE "\\e(lq" "\\(lq" text "${text}")
-    string(REPLACE "\\e(rq" "\\(rq" text "${text}")
+# alike whatever the reader's encoding; and the pause's words as the
+# program writes them: its dots neither broken apart nor stretched by
+# justification.
+function(groff_letters out text)
     foreach(pair á='a à=`a â=^a ã=~a é='e ê=^e í='i ó='o ô=^o õ=~o ú='u ç=,c
-                 Á='A É='E Í='I Ó='O Ú='U Ç=,C Ã=~A)
+                 Á='A À=`A Â=^A Ã=~A É='E Ê=^E Í='I Ó='O Ô=^O Õ=~O Ú='U Ç=,C)
         string(REPLACE "=" ";" pair "${pair}")
         list(GET pair 0 letter)
         list(GET pair 1 glyph)
         string(REPLACE "${letter}" "\\[${glyph}]" text "${text}")
     endforeach()
-    string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
-    # The pause's words are shown as the program writes them: its dots
-    # neither broken apart nor stretched by justification.
     string(REPLACE "continuar . . ." "continuar\\ .\\ .\\ ." text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
+
+# Text as roff: backslashes escaped, a line never begun by a control
+# character, and groff's letters.
+function(roff out text)
+    string(REPLACE "\\" "\\e" text "${text}")
+    string(REPLACE "\\e(lq" "\\(lq" text "${text}")
+    string(REPLACE "\\e(rq" "\\(rq" text "${text}")
+    string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+    groff_letters(text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The page written to OUTPUT, and gzipped beside it (gzip -9n: the time
+# stamp in the gzip header is the one given here).
+function(write_page page)
+    file(WRITE ${OUTPUT} "${page}")
+    set(ENV{SOURCE_DATE_EPOCH} 0)
+    file(ARCHIVE_CREATE OUTPUT ${OUTPUT}.gz PATHS ${OUTPUT} FORMAT raw COMPRESSION GZip
+        COMPRESSION_LEVEL 9)
+endfunction()
+
+# The others a page names: every program, and the package's other commands.
+set(others)
+foreach(other IN LISTS console_programs ALSO)
+    if(NOT other STREQUAL NAME)
+        list(APPEND others "\\fB${other}\\fR(1)")
+    endif()
+endforeach()
+list(JOIN others ",\n" others)
+
+# ---- A page written out whole ----------------------------------------------
+
+if(NOT CASES)
+    set(OTHERS "${others}")
+    file(READ ${CMAKE_CURRENT_LIST_DIR}/texts/${NAME}.${LANGUAGE}.1 page)
+    string(REGEX REPLACE "(^|\n)\\.\\\\\"[^\n]*" "" page "${page}")
+    string(REGEX REPLACE "^\n+" "" page "${page}")
+    string(CONFIGURE "${page}" page @ONLY)
+    groff_letters(page "${page}")
+    write_page("${page}")
+    return()
+endif()
+
+# ---- A program's page: the words of its language ----------------------------
+
+set(words ${CMAKE_CURRENT_LIST_DIR}/texts/manual.${LANGUAGE}.txt)
+foreach(part title name synopsis description dialogue exit example see intro prompts second type
+             then_type answer reading pause status)
+    console_text(${part}_${LANGUAGE} ${words} ${part})
+    string(CONFIGURE "${${part}_${LANGUAGE}}" ${part}_${LANGUAGE} @ONLY)
+endforeach()
 
 # A C string of the dialogue table (with its quotes) as the text it stands for.
 function(unquote out quoted)
@@ -113,13 +160,6 @@ endforeach()
 # ---- The page --------------------------------------------------------------
 
 string(TOUPPER ${NAME} upper)
-set(others)
-foreach(other IN LISTS console_programs)
-    if(NOT other STREQUAL NAME)
-        list(APPEND others "\\fB${other}\\fR(1)")
-    endif()
-endforeach()
-list(JOIN others ",\n" others)
 
 foreach(part title name synopsis description dialogue exit example see intro prompts type
              then_type answer reading pause status)
@@ -162,8 +202,4 @@ ${example_text}.RE
 ${others}
 ")
 
-file(WRITE ${OUTPUT} "${page}")
-# gzip -9n: the time stamp in the gzip header is the one given here.
-set(ENV{SOURCE_DATE_EPOCH} 0)
-file(ARCHIVE_CREATE OUTPUT ${OUTPUT}.gz PATHS ${OUTPUT} FORMAT raw COMPRESSION GZip
-    COMPRESSION_LEVEL 9)
+write_page("${page}")

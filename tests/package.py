@@ -12,13 +12,18 @@ with its first dialogue case.
 The program is the one whose CASES are given. EMULATOR runs it where the
 package is for another system (wine, qemu; for a .deb, qemu with the
 target's own loader and libraries); --run-also runs it once more another
-way (another processor to emulate). The package must hold:
-  - every program of the list (--programs) in bin/, and LEIAME.txt;
+way (another processor to emulate). With --conferir, the package's
+conferir checks the package's program as a solution of its own exercise,
+where it can start it (--conferir-runs: natively, or under Wine, not
+under qemu), and finds every case right. The package must hold:
+  - every program of the list (--programs) in bin/, and conferir with
+    --conferir, and LEIAME.txt;
   - an archive: LEIAME.txt and LICENSE.txt at its top, next to bin/, and
     THIRD-PARTY.txt where a library is linked in (--third-party); for
     Windows the texts with CR LF line ends, LEIAME.txt with a byte-order
     mark;
-  - on Linux, each program's manual page in English and Portuguese;
+  - on Linux, each program's (and conferir's) manual page in English and
+    Portuguese;
   - a .deb: Debian's copyright and changelog, and a Depends on the C
     library the programs ask for (as dpkg-shlibdeps says, where it is
     given: a native build; else the newest glibc version the programs
@@ -101,7 +106,8 @@ def contents_faults(generator, top, windows, third_party, programs):
         if windows and (not text.startswith(b"\xef\xbb\xbf") or b"\n" in text.replace(b"\r\n", b"")):
             faults.append("LEIAME.txt for Windows lacks the byte-order mark or CR LF line ends")
         faults += leiame_faults(" ".join(text.decode("utf-8-sig").split()), generator, windows,
-                                os.path.isfile(os.path.join(docs, "THIRD-PARTY.txt")))
+                                os.path.isfile(os.path.join(docs, "THIRD-PARTY.txt")),
+                                "conferir" in programs)
         faults += leiame_line_faults(text.decode("utf-8-sig").splitlines())
     if generator == "TXZ":
         faults += [f"bin/{name} is not linked statically: an archive's programs need nothing "
@@ -150,9 +156,18 @@ def leiame_line_faults(lines):
     return faults
 
 
-def leiame_faults(text, generator, windows, third_party):
+# How conferir is typed where a LEIAME.txt leaves its reader: in the
+# unpacked folder, or anywhere once installed.
+CONFERIR_TYPED = {"TXZ": "./bin/conferir gradeavg", "ZIP": "bin\\conferir gradeavg",
+                  "DEB": " conferir gradeavg"}
+
+
+def leiame_faults(text, generator, windows, third_party, conferir):
     """What LEIAME.txt says that is not so of the package it is in."""
     faults = []
+    if conferir and CONFERIR_TYPED[generator] not in text:
+        faults.append(f"LEIAME.txt does not say to check a solution with "
+                      f"{CONFERIR_TYPED[generator].strip()!r}")
     others = ["linux" if windows else "windows"] + (["archive"] if generator == "DEB" else [])
     for pattern in (p for kind in others for p in OTHER_SYSTEMS_WORDS[kind]):
         if found := re.search(pattern, text):
@@ -164,6 +179,26 @@ def leiame_faults(text, generator, windows, third_party):
     if generator == "TXZ" and "man -l share/man/pt_BR/man1/" not in text:
         faults.append("LEIAME.txt does not say how to read a manual page from the archive")
     return faults
+
+
+def conferir_faults(emulator, top, program, windows):
+    """The package's conferir, given the package's program as a student's
+    solution of its own exercise, from the folder above bin/ (so that it
+    must find its exercise's program beside itself, not where it is run):
+    every case right, and status 0."""
+    conferir = os.path.join(top, "bin", "conferir" + (".exe" if windows else ""))
+    solution = "bin\\" + program + ".exe" if windows else "bin/" + program
+    command = emulator + [conferir, "--casos", "5", program, solution]
+    print(f"running {shlex.join(command)} from bin/..")
+    said = subprocess.run(command, cwd=top, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=harness.HANG)
+    out = said.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+    summary = re.search(r"^(\d+) de (\d+) casos certos$", out, re.MULTILINE)
+    if said.returncode != 0 or not summary or summary.group(1) != summary.group(2):
+        return [f"conferir {program} {solution} from the package: status {said.returncode}, "
+                f"it wrote {out[-800:]!r}, {said.stderr.decode(errors='replace')[-400:]!r}"]
+    print(f"conferir from the package: {summary.group(0)}")
+    return []
 
 
 def dumped(objdump, option, program):
@@ -335,6 +370,9 @@ def main():
     parser.add_argument("--downloads", help="downloads.json, the files to download: what the "
                         "preset makes must be the one it is named there for, by its exact name")
     parser.add_argument("--preset", help="the preset this build is of")
+    parser.add_argument("--conferir", action="store_true", help="the package holds conferir too")
+    parser.add_argument("--conferir-runs", action="store_true", help="conferir, run as the "
+                        "program is, can start the program itself")
     parser.add_argument("cases")
     parser.add_argument("emulator", nargs="*")
     harness.Platform.add_options(parser)
@@ -344,6 +382,7 @@ def main():
         return harness.SKIPPED
     platform = harness.Platform(options)
     programs = harness.program_names(options.programs)
+    commands = programs + (["conferir"] if options.conferir else [])
     program = os.path.splitext(os.path.basename(options.cases))[0]
     prompts, cases = harness.parse(options.cases)
     windows = options.crlf
@@ -371,10 +410,10 @@ def main():
             return 1
         top = os.path.dirname(bins[0])
         print(f"bin/ is at {os.path.relpath(bins[0], unpacked)}")
-        faults += contents_faults(options.generator, top, windows, options.third_party, programs)
+        faults += contents_faults(options.generator, top, windows, options.third_party, commands)
         faults += mode_faults(package, options.generator, unpacked)
         if options.generator == "DEB":
-            files = [os.path.join(top, "bin", p) for p in programs]
+            files = [os.path.join(top, "bin", p) for p in commands]
             faults += depends_faults(package, files, options.shlibdeps,
                                      None if options.shlibdeps else options.objdump)
             if options.hardening:
@@ -398,6 +437,8 @@ def main():
             if os.path.isfile(found):
                 print(f"running {shlex.join(run + [os.path.relpath(found, unpacked)])}")
                 faults += harness.check_case(cases[0], prompts, run + [found], platform)
+        if options.conferir_runs:
+            faults += conferir_faults(options.emulator, top, program, windows)
     print("\n".join(faults))
     print(f"{0 if faults else 1} passed, {1 if faults else 0} failed")
     return 1 if faults else 0
