@@ -293,7 +293,12 @@ class Conferir(unittest.TestCase):
         terminal.type(b"\x03")
         status, out = terminal.finish()
         # Ended by SIGINT, as a shell tells it (130); on Windows, status 130.
-        self.assertIn(status, (-signal.SIGINT, 130), out)
+        # Wine's server kills a process by SIGKILL when it has not gone a
+        # second after its last thread ended, as on a loaded machine (2 of
+        # 64 runs with every core busy): what ended there is only seen to
+        # end, and its child with it.
+        ended = (-signal.SIGINT, 130) + ((-signal.SIGKILL,) if OPTIONS.windows else ())
+        self.assertIn(status, ended, out)
         self.assert_ticks_stop(ticks)
 
     # ---- The command line --------------------------------------------------
