@@ -441,7 +441,7 @@ int main(int argc, char **argv)
     // The program's own answers, once for every solution.
     list<outcome> expected;
     for (const check_case &c : cases) {
-        expected.push_back(run({program}, c.typed, 60));
+        expected.push_back(run({program}, c.typed, own_seconds));
         const outcome &ours = expected.back();
         if (ours.ended != outcome::how::ended || ours.status != 0) {
             std::fprintf(stderr, "conferir: o programa do exercicio falhou no caso %s (%s)\n",

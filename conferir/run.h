@@ -29,6 +29,11 @@ struct outcome {
     string why;
 };
 
+// How long the system's own commands may take, in seconds: the exercise's
+// program on a case, the command processor's pause asked for its text.
+// Far more than they take, even under an emulator on a loaded machine.
+inline constexpr double own_seconds = 60;
+
 // The most output a run may write, in bytes.
 inline constexpr std::size_t most_output = 1 << 20;
 
@@ -61,8 +66,8 @@ string program_path(const string &folder, const string &name);
 bool exists(const string &path);
 
 // What the exercises' programs write for their pause where their input is
-// a pipe: the command processor's own text on Windows, the frame's prompt
-// and a line end elsewhere.
+// a pipe: the command processor's own text on Windows (asked of it),
+// the frame's prompt and a line end elsewhere.
 string pause_text();
 
 } // namespace conferir

@@ -238,6 +238,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     }
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
+    TerminateJobObject(job, 1); // whatever it started goes with it
 
     current_job = nullptr;
     if (WaitForSingleObject(reader, 2000) != WAIT_OBJECT_0)
@@ -294,13 +295,6 @@ bool exists(const string &path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-string pause_text()
-{
-    static const string text = [] {
-        outcome pause = run({"cmd", "/c", "pause"}, "", 30);
-        return pause.out;
-    }();
-    return text;
-}
+string pause_text() { return run({"cmd", "/c", "pause"}, "", own_seconds).out; }
 
 } // namespace conferir
