@@ -277,8 +277,13 @@ class Conferir(unittest.TestCase):
         self.assertEqual(file_size(ticks), before, "a child of the solution still runs")
 
     def test_what_a_solution_starts_ends_with_it(self):
+        # The solution's second case finds its first case's child ended,
+        # while conferir runs on (where conferir's own end would take it
+        # with it, as Wine's console does); once conferir has ended, the
+        # child is still seen ended.
         ticks = self.scratch_file("ticks")
-        out = self.check(["--casos", "0", "weekday"] + weekday("child", path_for_programs(ticks)), 0)
+        out = self.check(["--tempo", "60", "--casos", "0", "weekday"]
+                         + weekday("child", path_for_programs(ticks)), 0)
         self.assert_all_run(out, "all")
         self.assertGreater(file_size(ticks), 0, "the child never ran")
         self.assert_ticks_stop(ticks)

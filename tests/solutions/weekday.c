@@ -27,8 +27,9 @@
  *   loop        reads the date, then loops for ever
  *   wait        reads the date, then waits for a key at the terminal
  *   flood       writes 100 MB
- *   child FILE  right, leaving a child that runs on and writes a byte to
- *               FILE every 50 ms
+ *   child FILE  right; in its first case it leaves a child that runs on
+ *               and writes a byte to FILE every 50 ms, and in its second
+ *               it answers wrong where that child still runs
  *   spin FILE   reads the date, leaves such a child, then loops for ever
  *   args FILE WORD...
  *               right, having written each WORD to FILE, a NUL after each
@@ -59,6 +60,27 @@ static void line(const char *text)
     fputs(copy, stdout);
 }
 
+static void nap(int milliseconds)
+{
+#ifdef _WIN32
+    Sleep(milliseconds);
+#else
+    usleep(milliseconds * 1000);
+#endif
+}
+
+/* A file's size, or -1 where there is none. */
+static long size_of(const char *file)
+{
+    FILE *f = fopen(file, "rb");
+    if (!f)
+        return -1;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fclose(f);
+    return size;
+}
+
 static void ticks(const char *file)
 {
     for (int i = 0; i < 1200; ++i) { /* a minute, and then it gives up */
@@ -67,12 +89,35 @@ static void ticks(const char *file)
             fputc('.', f);
             fclose(f);
         }
-#ifdef _WIN32
-        Sleep(50);
-#else
-        usleep(50000);
-#endif
+        nap(50);
     }
+}
+
+static void leave_a_child(const char *program, const char *file);
+
+/* The child mode's part of a case, false where it finds a child that
+ * should have ended: in the first case (no FILE yet) a child left
+ * behind, once it is seen to run; in the second, whether that child
+ * still writes, seen while conferir runs on; in the others, nothing. */
+static int child_case(const char *program, const char *file)
+{
+    char checked[1000];
+    snprintf(checked, sizeof checked, "%s.checked", file);
+    if (size_of(file) < 0) {
+        leave_a_child(program, file);
+        for (int i = 0; i < 600 && size_of(file) <= 0; ++i)
+            nap(50); /* up to 30 s, a loaded machine's start of a process */
+        return 1;
+    }
+    if (size_of(checked) >= 0)
+        return 1;
+    FILE *f = fopen(checked, "wb");
+    if (f)
+        fclose(f);
+    nap(200); /* a write it was making as it was ended */
+    long before = size_of(file);
+    nap(1000); /* 20 of its writes */
+    return size_of(file) == before;
 }
 
 static void leave_a_child(const char *program, const char *file)
@@ -194,8 +239,8 @@ int main(int argc, char **argv)
         volatile int *nowhere = NULL;
         *nowhere = 1;
     }
-    if (is("child"))
-        leave_a_child(argv[0], argv[2]);
+    if (is("child") && !child_case(argv[0], argv[2]))
+        line("o filho do caso anterior ainda roda \n");
     if (!is("nopause"))
         pause_();
     return is("status") ? 1 : 0;
