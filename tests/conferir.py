@@ -236,9 +236,11 @@ class Conferir(unittest.TestCase):
             ("crash", 1, "terminou com uma falha (", "terminaram com uma falha"),
             ("flood", 1, "escreveu mais de 1 MB, e foi encerrado", "escreveram demais"),
         ]
+        # As fixedraise, whose table is short: under Wine each crash also
+        # starts Wine's debugger, a second or more on a loaded machine.
         for mode, status, heading, counted in cases:
             with self.subTest(mode=mode):
-                out = self.check(["--casos", "0", "weekday"] + weekday(mode), status)
+                out = self.check(["--casos", "3", "fixedraise"] + weekday(mode), status)
                 right, total, rest = self.assert_all_run(out)
                 self.assertIn(f"\ncaso 1: {heading}", out)
                 self.assertEqual((right, rest), (0, f"; {total} {counted}"), out)
@@ -258,7 +260,10 @@ class Conferir(unittest.TestCase):
     def test_a_solution_that_waits_for_a_key_is_said_to_wait(self):
         # It reads its key from the terminal (as a getch() does), not from
         # the input it was given: at a terminal it waits.
-        terminal = AtTerminal(["--tempo", "2", "--casos", "0", "weekday"] + weekday("wait"))
+        # Checked as fixedraise, whose table is short: conferir first runs the
+        # exercise's program on each case of it, under Wine a Windows
+        # process each, slow on a loaded machine.
+        terminal = AtTerminal(["--tempo", "2", "--casos", "0", "fixedraise"] + weekday("wait"))
         status, out = terminal.finish()
         self.assertEqual(status, 1, out)
         self.assertIn(squeezed("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"
@@ -290,8 +295,11 @@ class Conferir(unittest.TestCase):
 
     def test_ctrl_c_ends_the_solution_and_then_conferir(self):
         ticks = self.scratch_file("ticks")
-        terminal = AtTerminal(["--tempo", "100", "weekday"] + weekday("spin", path_for_programs(ticks)))
-        deadline = time.monotonic() + harness.WAIT
+        # As fixedraise, whose table is short (above); its first case comes
+        # after the program has run on all of them.
+        terminal = AtTerminal(["--tempo", "100", "--casos", "0", "fixedraise"]
+                              + weekday("spin", path_for_programs(ticks)))
+        deadline = time.monotonic() + harness.HANG
         while file_size(ticks) == 0 and time.monotonic() < deadline and terminal.proc.poll() is None:
             time.sleep(0.05)
         self.assertGreater(file_size(ticks), 0, "the solution's child never ran")
