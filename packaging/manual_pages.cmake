@@ -30,8 +30,8 @@ if(NOT WIN32)
                     -DPROGRAMS=${PROJECT_SOURCE_DIR}/programs.cmake "-DALSO=${also}"
                     -DVERSION=${PROJECT_VERSION} -DDATE=${CONSOLE_RELEASE_DATE} -DOUTPUT=${page}
                     -P ${CMAKE_CURRENT_SOURCE_DIR}/manual.cmake
-                DEPENDS manual.cmake texts.cmake ${source} ${PROJECT_SOURCE_DIR}/programs.cmake
-                    ${cases}
+                DEPENDS manual.cmake texts.cmake ${PROJECT_SOURCE_DIR}/cmake/case_files.cmake ${source}
+                    ${PROJECT_SOURCE_DIR}/programs.cmake ${cases}
                 COMMENT "Manual page ${folder}/${name}.1"
                 VERBATIM)
             list(APPEND pages ${page}.gz)
