@@ -96,11 +96,14 @@ wide_string find_program(const wide_string &word)
 }
 
 // The job of the command that runs now, ended on Ctrl+C, after which
-// conferir ends too.
+// conferir ends too; starting is held from a command's start until it is
+// in its job, so that Ctrl+C finds it there, or not started.
 HANDLE current_job = nullptr;
+CRITICAL_SECTION starting;
 
 BOOL WINAPI on_interrupt(DWORD)
 {
+    EnterCriticalSection(&starting);
     if (current_job != nullptr)
         TerminateJobObject(current_job, 130);
     ExitProcess(130);
@@ -151,7 +154,8 @@ double cpu_seconds(HANDLE process)
 
 outcome run(const list<string> &argv, const string &input, double seconds)
 {
-    static bool watching = SetConsoleCtrlHandler(on_interrupt, TRUE);
+    static bool watching =
+        (InitializeCriticalSection(&starting), SetConsoleCtrlHandler(on_interrupt, TRUE));
     static_cast<void>(watching);
     // A crash of the command ends it, with no window that asks the user
     // what to do (Windows Error Reporting's, Wine's debugger): the error
@@ -192,6 +196,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     start.hStdOutput = out_write;
     start.hStdError = null;
     PROCESS_INFORMATION process = {};
+    EnterCriticalSection(&starting);
     BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                                   nullptr, nullptr, &start, &process);
     CloseHandle(in_read);
@@ -199,6 +204,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     CloseHandle(null);
     if (!started) {
         DWORD why = GetLastError();
+        LeaveCriticalSection(&starting);
         CloseHandle(in_write);
         CloseHandle(out_read);
         CloseHandle(job);
@@ -212,6 +218,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     }
     AssignProcessToJobObject(job, process.hProcess);
     current_job = job;
+    LeaveCriticalSection(&starting);
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
 
