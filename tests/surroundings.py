@@ -133,5 +133,8 @@ if __name__ == "__main__":
     COMMAND = options.command
     PROMPTS, cases = harness.parse(options.cases)
     TYPICAL = cases[0]
-    NO_INPUT = next(c for c in cases if c.given == "")
+    NO_INPUT = next((c for c in cases if c.given == ""), None)
+    if NO_INPUT is None:
+        sys.exit(f"{options.cases} has no case of nothing typed (\"\"), which the runs "
+                 "with a closed or empty input expect")
     sys.exit(harness.unittest_main([Streams if options.check == "streams" else Locale]))
