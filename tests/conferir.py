@@ -141,7 +141,13 @@ class Conferir(unittest.TestCase):
 
     def check(self, words, status, why=""):
         """Runs conferir; asserts its status and nothing on stderr that is
-        conferir's (an emulator may write there); returns its stdout."""
+        conferir's (an emulator may write there); returns its stdout. Each
+        case may take as long as the harness waits for a program's end,
+        unless the test sets its own limit: the default 5 s is short for a
+        Windows process under Wine on a loaded machine (a crash, with
+        Wine's debugger, took longer)."""
+        if "--tempo" not in words:
+            words = ["--tempo", str(harness.WAIT)] + words
         got, out, err = conferir(*words)
         self.assertEqual(got, status, f"{why}: conferir {shlex.join(words)}\n{out}\n{err}")
         if not OPTIONS.emulated:
