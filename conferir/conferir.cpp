@@ -319,8 +319,7 @@ void say_pause(const tally &t, const string &pause)
         std::printf("pausa: escrita como o exercicio pede\n");
         return;
     }
-    std::size_t text = pause.find_last_not_of(" \r\n");
-    string asked = "(o exercicio pede \"" + shown(pause.substr(0, text + 1)) + "\")";
+    string asked = "(o exercicio pede \"" + shown(trimmed(pause)) + "\")";
     std::size_t n = t.pause_other > 0 ? t.pause_other : t.pause_none;
     std::printf("pausa: %s em %zu caso%s %s\n", t.pause_other > 0 ? "com outro texto" : "nenhum texto", n,
                 n == 1 ? "" : "s", asked.c_str());

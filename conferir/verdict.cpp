@@ -26,13 +26,6 @@ list<line> lines_of(const string &text)
     return lines;
 }
 
-// A text without the spaces and line ends at its end.
-string trimmed(const string &text)
-{
-    std::size_t end = text.find_last_not_of(" \t\r\n");
-    return end == string::npos ? "" : text.substr(0, end + 1);
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A line as its text and its numbers, each number in a piece of its own:
@@ -181,6 +174,12 @@ bool looks_like_a_pause(const string &rest)
 }
 
 } // namespace
+
+string trimmed(const string &text)
+{
+    std::size_t end = text.find_last_not_of(" \t\r\n");
+    return end == string::npos ? "" : text.substr(0, end + 1);
+}
 
 compared compare(const string &expected, const string &pause, const string &written)
 {

@@ -43,6 +43,9 @@ struct compared {
 // pause writes); written: the solution's.
 compared compare(const string &expected, const string &pause, const string &written);
 
+// A text without the spaces, tabs and line ends at its end.
+string trimmed(const string &text);
+
 // A text as a terminal shows it on one line: what is not printable
 // written as \xNN, a tab as \t, a carriage return as \r, a line end as \n.
 string shown(const string &line);
