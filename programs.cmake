@@ -7,7 +7,7 @@
 #   program(NAME FOLDER [REAL]
 #       PT <what it is> <what to type> <what it answers>
 #       EN <what it is> <what to type> <what it answers>
-#       DRAW <typing>...)
+#       DRAW <typing>... [FAR <typing>...])
 #
 # NAME's one main is FOLDER/NAME.cpp, and its dialogue table is
 # tests/cases/NAME.txt (docs/case-files.md), whose prompts and first case
@@ -23,6 +23,8 @@
 #   {A..B.N}    a number from A to B with up to N decimals
 #   {int}       a whole number of 32 bits, as often near either end as not
 #   {X|Y|...}   one of the texts X, Y, ... (a text may stand more than once)
+# FAR: what else the random runs draw, beyond what the exercise asks its
+# user to type; conferir draws it only with --todos.
 #
 # Read by CMake (include, and cmake -P for the manual pages); the build
 # writes it out as programs.json for the scripts that read it (the tests,
@@ -57,15 +59,22 @@ function(program name folder)
         message(FATAL_ERROR "programs.cmake: ${name}: DRAW and what a user types wanted")
     endif()
     set(draw)
+    set(far)
+    set(into draw)
     math(EXPR at "${at} + 1")
     while(at LESS ARGC)
-        list(APPEND draw "${ARGV${at}}")
+        if("${ARGV${at}}" STREQUAL "FAR")
+            set(into far)
+        else()
+            list(APPEND ${into} "${ARGV${at}}")
+        endif()
         math(EXPR at "${at} + 1")
     endwhile()
     if(NOT draw)
         message(FATAL_ERROR "programs.cmake: ${name}: nothing to DRAW")
     endif()
     set(${name}_draw "${draw}" PARENT_SCOPE)
+    set(${name}_far_draw "${far}" PARENT_SCOPE)
 endfunction()
 
 program(weekday dates/weekday
@@ -93,7 +102,9 @@ program(sumfour integers/sumfour
     EN "the sum of four whole numbers"
        "four whole numbers, on the line of the prompt or over several"
        "the sum of the four"
-    DRAW "{int} {int} {int} {int}\n" "{int}\n{int}\n{int}\n{int}\n")
+    DRAW "{-1000..1000} {-1000..1000} {-1000..1000} {-1000..1000}\n"
+         "{-1000..1000}\n{-1000..1000}\n{-1000..1000}\n{-1000..1000}\n"
+    FAR "{int} {int} {int} {int}\n" "{int}\n{int}\n{int}\n{int}\n")
 
 program(digitswap integers/digitswap
     PT "os dois dígitos de um número, em ordem inversa"
@@ -102,7 +113,7 @@ program(digitswap integers/digitswap
     EN "the two digits of a number, swapped"
        "a whole number of two digits"
        "the units digit and right after it the tens digit: 45 becomes 54"
-    DRAW "{10..99}\n" "{-99..-10}\n" "{0..9}\n" "{int}\n")
+    DRAW "{10..99}\n" FAR "{-99..-10}\n" "{0..9}\n" "{int}\n")
 
 program(gradeavg averages/gradeavg REAL
     PT "a média de três notas"

@@ -10,6 +10,7 @@
 #   <prefix>_typed_I     for each case I from 0: what is typed, and what the
 #   <prefix>_printed_I   program prints, as C strings as they stand
 #   <prefix>_odd_I       TRUE where the case is flagged odd, else FALSE
+#   <prefix>_far_I       TRUE where the case is flagged far, else FALSE
 # A line's words after its strings are its flags; a # outside the strings
 # begins a comment.
 set(console_quoted_string "\"([^\"\\\\]|\\\\.)*\"")
@@ -34,6 +35,11 @@ function(console_read_cases file prefix)
             set(${prefix}_typed_${count} "${typed}" PARENT_SCOPE)
             set(${prefix}_printed_${count} "${printed}" PARENT_SCOPE)
             set(${prefix}_odd_${count} ${odd} PARENT_SCOPE)
+            set(far FALSE)
+            if(flags MATCHES "(^|[ \t])far([ \t]|$)")
+                set(far TRUE)
+            endif()
+            set(${prefix}_far_${count} ${far} PARENT_SCOPE)
             math(EXPR count "${count} + 1")
         endif()
     endforeach()

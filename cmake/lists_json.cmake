@@ -9,6 +9,8 @@
 #                  "pt": {"what", "typed", "answer"}, "en": {...},
 #                  "draw": [typing, ...]}, ...]}
 #
+# "draw" is the program's DRAW, then its FAR: every random run draws from all.
+#
 # "cases" is the program's dialogue table, a path in the source tree.
 #
 # console_write_downloads_json(<file>): the files to download
@@ -48,7 +50,7 @@ function(console_write_programs_json file)
             string(APPEND row ", \"${language}\": {${parts}}")
         endforeach()
         set(draws)
-        foreach(typing IN LISTS ${name}_draw)
+        foreach(typing IN LISTS ${name}_draw ${name}_far_draw)
             console_json_string(text "${typing}")
             list(APPEND draws "${text}")
         endforeach()

@@ -108,6 +108,7 @@ class Case:
         self.where, self.given, self.printed = where, given, printed
         self.keep_open = "open" in flags
         self.odd = "odd" in flags
+        self.far = "far" in flags
 
 
 def parse(path):
@@ -123,7 +124,7 @@ def parse(path):
                 prompts.append(ast.literal_eval(words[1]))
                 continue
             given, printed = (ast.literal_eval(w) for w in words[:2])
-            unknown = set(words[2:]) - {"open", "odd"}
+            unknown = set(words[2:]) - {"open", "odd", "far"}
             if unknown:
                 raise SystemExit(f"{where}: unknown flags {sorted(unknown)}")
             cases.append(Case(where, given, printed, words[2:]))
