@@ -93,11 +93,14 @@ list<check_case> cases_of(const program_row &row, bool with_odd, std::size_t cou
     list<check_case> cases;
     for (std::size_t i = 0; i < row.case_count; ++i) {
         const table_case &c = row.cases[i];
-        if (!c.odd || with_odd)
-            cases.push_back({string(c.typed, c.size), c.odd, false});
+        if ((!c.odd && !c.far) || with_odd)
+            cases.push_back({string(c.typed, c.size), c.odd, c.far, false});
     }
-    for (std::size_t i = 0; i < count; ++i)
-        cases.push_back({draw(row.draws[random.below(row.draw_count)], random), false, true});
+    const std::size_t typings = row.draw_count + (with_odd ? row.far_count : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t which = random.below(typings);
+        cases.push_back({draw(row.draws[which], random), false, which >= row.draw_count, true});
+    }
     return cases;
 }
 

@@ -15,12 +15,15 @@ struct table_case {
     const char *typed;
     std::size_t size; // of typed, which may hold a NUL
     bool odd;         // not what the exercise asks a user to type
+    bool far;         // what it asks, but beyond what a user of it types
 };
 
 struct program_row {
     const char *name;
-    const char *const *draws; // each a typing, its numbers in braces
-    std::size_t draw_count;
+    const char *prompts;      // every prompt, as a pipe gets them: one after another
+    const char *const *draws; // each a typing, its numbers in braces:
+    std::size_t draw_count;   // what a user of the exercise types,
+    std::size_t far_count;    // then what none does (FAR in programs.cmake)
     const table_case *cases;
     std::size_t case_count;
 };
@@ -55,11 +58,12 @@ string draw(const char *typing, random_numbers &random);
 struct check_case {
     string typed;
     bool odd;
+    bool far;
     bool drawn;
 };
 
-// The cases of a program: its table's (the odd ones only where wanted),
-// then count drawn ones.
+// The cases of a program: its table's (the odd and far ones only where
+// wanted), then count drawn ones (from FAR too where those are wanted).
 list<check_case> cases_of(const program_row &row, bool with_odd, std::size_t count,
                                  random_numbers &random);
 

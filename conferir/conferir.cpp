@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "cases.h"
+#include "model.h"
 #include "run.h"
 #include "verdict.h"
 
@@ -34,15 +35,22 @@ const char usage[] =
     "  --semente N   os casos sorteados de novo como da vez com essa semente\n"
     "  --casos N     quantos casos sortear (20)\n"
     "  --todos       tambem as entradas fora do que o exercicio pede (letras,\n"
-    "                virgulas, numeros grandes demais, nada), contadas a parte\n"
+    "                virgulas, nada, numeros que nenhum usuario digita),\n"
+    "                contadas a parte\n"
     "  --exato       so conta como certo o que for igual byte a byte\n"
     "  --tempo S     quantos segundos cada caso pode levar (5)\n"
     "  --cada        cada argumento depois do NOME e uma solucao (um programa,\n"
-    "                ou um comando com as palavras separadas por espacos)\n"
+    "                um arquivo .py ou .js, ou um comando com as palavras\n"
+    "                separadas por espacos): uma linha para cada, passa ou nao\n"
+    "  --tabela      com --cada, uma tabela separada por tabulacoes, para uma\n"
+    "                planilha\n"
     "  --help        esta ajuda\n"
     "\n"
-    "Sai com 0 quando todos os casos estao certos, 1 quando nao, 2 quando o\n"
-    "NOME ou o COMANDO nao servem.\n";
+    "Uma solucao so e reprovada por um numero errado, uma palavra errada ou que\n"
+    "falta, uma linha que falta ou um fim ruim; espacos, outra aritmetica (float,\n"
+    "double) e o arredondamento do meio sao ditos e aceitos, a menos de --exato.\n"
+    "Sai com 0 quando todas as solucoes passam, 1 quando nao, 2 quando o NOME ou\n"
+    "o COMANDO nao servem.\n";
 
 struct options {
     std::uint64_t seed = 0;
@@ -52,6 +60,7 @@ struct options {
     bool exact = false;
     double seconds = 5;
     bool each = false;
+    bool table = false;
     string name;
     list<list<string>> solutions;
 };
@@ -69,6 +78,52 @@ bool whole_number(const string &text, std::uint64_t &value)
         return false;
     value = std::strtoull(text.c_str(), nullptr, 10);
     return true;
+}
+
+bool ends_with(const string &text, const char *end)
+{
+    string tail = end;
+    return text.size() >= tail.size() && text.same(text.size() - tail.size(), tail);
+}
+
+// The interpreter a script is run by, as its name's ending says; "" for
+// any other file.
+string interpreter_of(const string &file)
+{
+#ifdef _WIN32
+    const char *python = "python";
+#else
+    const char *python = "python3";
+#endif
+    if (ends_with(file, ".py"))
+        return python;
+    if (ends_with(file, ".js"))
+        return "node";
+    return "";
+}
+
+// Where a source file is given in place of a program: how to build or run
+// it, in a sentence; "" for anything else.
+string source_hint(const string &file)
+{
+    string base = file.substr(file.rfind('/') == string::npos ? 0 : file.rfind('/') + 1);
+    std::size_t dot = base.rfind('.');
+    string stem = dot == string::npos ? base : base.substr(0, dot);
+#ifdef _WIN32
+    string program = stem + ".exe", run_it = program;
+#else
+    string program = stem, run_it = "./" + stem;
+#endif
+    if (ends_with(file, ".c"))
+        return file + " e o codigo-fonte em C: compile com  gcc " + file + " -o " + program +
+               "  e confira  " + run_it;
+    if (ends_with(file, ".cpp") || ends_with(file, ".cc"))
+        return file + " e o codigo-fonte em C++: compile com  g++ " + file + " -o " + program +
+               "  e confira  " + run_it;
+    if (string interpreter = interpreter_of(file); !interpreter.empty())
+        return file + " e um programa que se roda com " + interpreter + ": confira  " + interpreter + " " +
+               file;
+    return "";
 }
 
 // The options at argv[at], and after them: NOME, the command or the
@@ -100,6 +155,8 @@ options read_command_line(const list<string> &args)
                 o.exact = true;
             } else if (option == "--cada") {
                 o.each = true;
+            } else if (option == "--tabela") {
+                o.table = true;
             } else if (option == "--semente" && whole_number(value(), number)) {
                 o.seed = number;
                 o.seeded = true;
@@ -125,8 +182,12 @@ options read_command_line(const list<string> &args)
     }
     for (; at < argc; ++at) {
         list<string> words;
-        if (exists(args[at])) {
-            words.push_back(args[at]); // a program, whatever its name holds
+        const string &given = args[at];
+        if (string interpreter = interpreter_of(given); !interpreter.empty()) {
+            words.push_back(interpreter); // a script, run by its language's interpreter
+            words.push_back(given);
+        } else if (exists(given)) {
+            words.push_back(given); // a program, whatever its name holds
         } else {
             const string &rest = args[at];
             for (std::size_t from = 0; from < rest.size();) {
@@ -147,27 +208,66 @@ options read_command_line(const list<string> &args)
 
 // ---- One case --------------------------------------------------------------
 
-enum class result { right, spacing, rounding, wrong, timed_out, crashed, status, too_much, not_run };
+// What a case is, from the best to the worst: the order the cases shown
+// in full are shown in.
+enum class result {
+    right,      // the same bytes
+    spacing,    // but for spaces and line ends
+    arithmetic, // the exercise's formula, computed in another arithmetic
+    rounding,   // its amounts written halfway away from zero
+    text,       // the numbers right, the words not
+    wrong,
+    status,     // ended with a status other than 0
+    crashed,
+    too_much,
+    timed_out,
+    not_run
+};
 
 struct tally {
-    std::size_t total = 0, right = 0, spacing = 0, rounding = 0, wrong = 0, timed_out = 0,
-                crashed = 0, status = 0, too_much = 0, not_run = 0;
+    std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, text = 0, wrong = 0,
+                status = 0, crashed = 0, too_much = 0, timed_out = 0, not_run = 0;
     std::size_t pause_same = 0, pause_other = 0, pause_none = 0;
+    std::size_t terminal_codes = 0;
+    const conferir::arithmetic *in = nullptr; // of the arithmetic cases, the one they share
+    unsigned shared = ~0u;                    // which other answers every one of them is
 
     void count(result r)
     {
         ++total;
-        std::size_t *each[] = {&right,   &spacing, &rounding, &wrong,  &timed_out,
-                               &crashed, &status,  &too_much, &not_run};
+        std::size_t *each[] = {&right,  &spacing, &arithmetic, &rounding, &text,      &wrong,
+                               &status, &crashed, &too_much,   &timed_out, &not_run};
         ++*each[static_cast<int>(r)];
     }
     bool all_right(bool exact) const
     {
-        return right + (exact ? 0 : spacing + rounding) == total;
+        return right + (exact ? 0 : spacing + arithmetic + rounding) == total;
     }
 };
 
+// A case's answers: the program's own, and the same exercise's in the
+// other arithmetics (model.h), as the program would write them here.
+struct answers {
+    outcome ours;
+    list<model_answer> others;
+    list<string> written; // each of others as the program writes: its line ends, its pause
+};
+
 string quoted(const string &typed) { return "\"" + shown(typed) + "\""; }
+
+// A dialogue as the exercise's program writes it on this system: on
+// Windows each line end as CR LF, as a text stream writes it.
+string as_the_program_writes(const string &dialogue)
+{
+#ifdef _WIN32
+    string text;
+    for (char c : dialogue)
+        text += c == '\n' ? string("\r\n") : string(1, c);
+    return text;
+#else
+    return dialogue;
+#endif
+}
 
 // printf's format, checked as the C library that runs it reads it (MinGW's
 // own where it stands in for Windows').
@@ -229,9 +329,74 @@ struct judged {
     result is = result::right;
     string what; // the heading's words
     string lines;
+    unsigned in = 0; // for an arithmetic case: each other answer it is (bit i: the i-th)
 };
 
-judged judge(const outcome &theirs, const outcome &ours, const string &pause, tally &t)
+// The last of a solution's standard error: its last lines, at most this
+// many bytes of them.
+const std::size_t error_shown = 400;
+
+string last_of_errors(const string &errors)
+{
+    string text = trimmed(errors);
+    if (text.empty())
+        return "";
+    std::size_t from = text.size() > error_shown ? text.size() - error_shown : 0;
+    if (from > 0)
+        if (std::size_t line = text.find('\n', from); line != string::npos)
+            from = line + 1;
+    string shown_lines;
+    for (std::size_t at = from; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        string each = text.substr(at, end == string::npos ? string::npos : end - at);
+        if (!each.empty() && each.back() == '\r')
+            each.pop_back();
+        shown_lines += "    | " + shown(each) + "\n";
+        if (end == string::npos)
+            break;
+        at = end + 1;
+    }
+    return string("  o que escreveu na saida de erros") + (from > 0 ? " (o fim)" : "") + ":\n" + shown_lines;
+}
+
+const char *hint_text(text_hint hint)
+{
+    switch (hint) {
+    case text_hint::accents:
+        return " (acentos? o exercicio escreve sem acentos)";
+    case text_hint::capitals:
+        return " (maiusculas e minusculas?)";
+    case text_hint::punctuation:
+        return " (pontuacao?)";
+    case text_hint::missing_prompt:
+        return " (falta uma pergunta ao usuario?)";
+    case text_hint::none:
+        break;
+    }
+    return "";
+}
+
+// The lines that show where a dialogue differs.
+string where_it_differs(const verdict &v)
+{
+    string lines = formatted("  linha %zu:\n", v.line);
+    // In quotes, so that a space at a line's end shows; without the CR of
+    // a CR LF that both lines end with, as every line does on Windows.
+    string expected = v.expected, written = v.written;
+    if (!expected.empty() && expected.back() == '\r' && !written.empty() && written.back() == '\r') {
+        expected.pop_back();
+        written.pop_back();
+    }
+    lines += "    esperado: " + (v.extra ? string("(nada)") : quoted(expected)) + "\n";
+    lines += "    escrito:  " + (v.missing ? string("(nada: a linha falta)") : quoted(written)) + "\n";
+    if (!v.missing && !v.extra)
+        lines += string(15 + shown(written.substr(0, v.column - 1)).size(), ' ') +
+                 formatted("^ coluna %zu\n", v.column);
+    return lines;
+}
+
+judged judge(const outcome &theirs, const answers &ours, const string &pause, const char *prompts,
+             tally &t)
 {
     switch (theirs.ended) {
     case outcome::how::timed_out:
@@ -241,71 +406,106 @@ judged judge(const outcome &theirs, const outcome &ours, const string &pause, ta
                                       : "nao terminou a tempo (um laco sem fim?)",
                 ""};
     case outcome::how::too_much:
-        return {result::too_much, "escreveu mais de 1 MB, e foi encerrado", ""};
+        return {result::too_much, "escreveu mais de 1 MB, e foi encerrado",
+                "  o comeco do que escreveu:\n    " + quoted(theirs.out.substr(0, 160)) + "\n"};
     case outcome::how::signaled:
-        return {result::crashed, "terminou com uma falha (" + how_it_crashed(theirs.status) + ")", ""};
     case outcome::how::ended:
     case outcome::how::not_run:
         break;
     }
-    if (theirs.status != 0)
-        return {result::status, formatted("terminou com o status %d, e nao 0", theirs.status), ""};
-    compared found = compare(ours.out, pause, theirs.out);
+    compared found = compare(ours.ours.out, pause, prompts, theirs.out);
+    // Else the first other answer it is, and which others it is too.
+    const model_answer *in = nullptr;
+    unsigned matches = 0;
+    if (found.dialogue.is != verdict::kind::right && found.dialogue.is != verdict::kind::spacing)
+        for (std::size_t i = 0; i < ours.others.size(); ++i) {
+            if (ours.written[i] == ours.ours.out)
+                continue;
+            compared other = compare(ours.written[i], pause, prompts, theirs.out);
+            if (other.dialogue.is == verdict::kind::right || other.dialogue.is == verdict::kind::spacing) {
+                if (in == nullptr) {
+                    found = other;
+                    in = &ours.others[i];
+                }
+                matches |= 1u << i;
+            }
+        }
     ++*(found.pause == pause_kind::same    ? &t.pause_same
         : found.pause == pause_kind::other ? &t.pause_other
                                            : &t.pause_none);
+    if (found.terminal_codes)
+        ++t.terminal_codes;
     const verdict &v = found.dialogue;
+    const bool dialogue_right = v.is == verdict::kind::right || v.is == verdict::kind::spacing;
+    judged j;
+    if (theirs.ended == outcome::how::signaled || theirs.status != 0) {
+        // However it ended, what it wrote against what was expected.
+        j.is = theirs.ended == outcome::how::signaled ? result::crashed : result::status;
+        string how = theirs.ended == outcome::how::signaled
+                         ? "terminou com uma falha (" + how_it_crashed(theirs.status) + ")"
+                         : formatted("terminou com o status %d, e nao 0", theirs.status);
+        if (dialogue_right)
+            j.what = theirs.ended == outcome::how::signaled
+                         ? "a saida esta certa, mas o programa " + how
+                         : formatted("a saida esta certa, mas main terminou com o status %d", theirs.status);
+        else
+            j.what = how;
+        if (!dialogue_right && !theirs.out.empty())
+            j.lines = where_it_differs(v);
+        j.lines += last_of_errors(theirs.errors);
+        return j;
+    }
+    if (in != nullptr) {
+        j.is = in->in->exercise && in->ties_away ? result::rounding : result::arithmetic;
+        j.what = j.is == result::rounding
+                     ? "difere so no arredondamento: o meio entre dois centavos para longe de zero"
+                     : string("certo, calculado em ") + in->in->name +
+                           (in->ties_away ? " (e o meio entre dois centavos para longe de zero)" : "");
+        j.in = matches;
+        return j;
+    }
     if (v.is == verdict::kind::right)
         return {};
-    judged j;
-    j.is = v.is == verdict::kind::spacing    ? result::spacing
-           : v.is == verdict::kind::rounding ? result::rounding
-                                             : result::wrong;
-    j.what = v.is == verdict::kind::spacing    ? "certo, a menos de espacos ou fins de linha"
-             : v.is == verdict::kind::rounding ? "difere so no arredondamento"
-             : theirs.out.empty()              ? "errado: nao escreveu nada"
-                                               : "errado";
+    j.is = v.is == verdict::kind::spacing ? result::spacing
+           : v.is == verdict::kind::text  ? result::text
+                                          : result::wrong;
+    j.what = v.is == verdict::kind::spacing ? "certo, a menos de espacos ou fins de linha"
+             : v.is == verdict::kind::text
+                 ? string("os numeros estao certos; o texto difere") + hint_text(found.hint)
+             : theirs.out.empty() ? "errado: nao escreveu nada"
+                                  : "errado";
     if (theirs.out.empty())
         return j;
-    j.lines = formatted("  linha %zu:\n", v.line);
-    // In quotes, so that a space at a line's end shows; without the CR of
-    // a CR LF that both lines end with, as every line does on Windows.
-    string expected = v.expected, written = v.written;
-    if (!expected.empty() && expected.back() == '\r' && !written.empty() && written.back() == '\r') {
-        expected.pop_back();
-        written.pop_back();
-    }
-    j.lines += "    esperado: " + (v.extra ? string("(nada)") : quoted(expected)) + "\n";
-    j.lines += "    escrito:  " + (v.missing ? string("(nada: a linha falta)") : quoted(written)) + "\n";
-    if (!v.missing && !v.extra)
-        j.lines += string(15 + shown(written.substr(0, v.column - 1)).size(), ' ') +
-                   formatted("^ coluna %zu\n", v.column);
+    j.lines = where_it_differs(v);
     return j;
 }
 
 // ---- The summary -----------------------------------------------------------
 
-void say_summary(const char *before, const tally &t)
+string summary_of(const tally &t)
 {
-    std::printf("%s%zu de %zu casos certos", before, t.right, t.total);
+    string text = formatted("%zu de %zu casos certos", t.right, t.total);
+    string in = t.in != nullptr ? string(t.in->name) : "";
     // Each count, and what it counts said of one case and of more.
     const struct {
         std::size_t n;
-        const char *one, *more;
+        string one, more;
     } parts[] = {
+        {t.arithmetic, "certo em " + in, "certos em " + in},
         {t.rounding, "difere so no arredondamento", "diferem so no arredondamento"},
         {t.spacing, "so nos espacos ou fins de linha", "so nos espacos ou fins de linha"},
+        {t.text, "so no texto", "so no texto"},
         {t.wrong, "errado", "errados"},
-        {t.timed_out, "nao terminou a tempo", "nao terminaram a tempo"},
-        {t.crashed, "terminou com uma falha", "terminaram com uma falha"},
         {t.status, "terminou com status diferente de 0", "terminaram com status diferente de 0"},
+        {t.crashed, "terminou com uma falha", "terminaram com uma falha"},
         {t.too_much, "escreveu demais", "escreveram demais"},
+        {t.timed_out, "nao terminou a tempo", "nao terminaram a tempo"},
         {t.not_run, "nao rodado", "nao rodados"},
     };
     for (const auto &p : parts)
         if (p.n > 0)
-            std::printf("; %zu %s", p.n, p.n == 1 ? p.one : p.more);
-    std::printf("\n");
+            text += "; " + decimal(static_cast<int>(p.n)) + " " + (p.n == 1 ? p.one : p.more);
+    return text;
 }
 
 // Whether the solution's pause wrote what the program's does (pause), in
@@ -325,11 +525,30 @@ void say_pause(const tally &t, const string &pause)
                 n == 1 ? "" : "s", asked.c_str());
 }
 
+// What the exercise asks of its arithmetic, after a note that says which
+// one the solution's numbers are of.
+const char asked_arithmetic[] =
+    "o exercicio pede variaveis float e cada conta em precisao estendida\n"
+    "(long double), arredondada para float uma vez so, quando o resultado e\n"
+    "guardado na variavel. A formula esta certa.\n";
+
 const char rounding_note[] =
-    "\nNota: um numero que difere so na sua ultima casa vem de contas feitas em float ou\n"
-    "double, ou de variaveis double: o exercicio pede variaveis float e cada conta em\n"
-    "precisao estendida (long double), arredondada para float uma vez so, quando o\n"
-    "resultado e guardado na variavel.\n";
+    "\nNota: um valor exatamente no meio entre dois centavos foi escrito para longe\n"
+    "de zero (como o printf antigo do Windows, msvcrt, escreve); o exercicio o\n"
+    "escreve com o centavo par.\n";
+
+const char layout_note[] =
+    "\nNota: seu programa le os numeros de uma linha so; no console eles podem vir em\n"
+    "linhas separadas: so os casos assim falham.\n";
+
+const char text_note[] =
+    "\nNota: nos casos \"so no texto\" os numeros estao certos: confira as palavras,\n"
+    "letra por letra, com as do exercicio (sem acentos, como ele as escreve).\n";
+
+const char terminal_codes_note[] =
+    "\nNota: seu programa escreve codigos de terminal (limpa a tela, como\n"
+    "system(\"clear\") ou system(\"cls\")); foram tirados antes de comparar. O\n"
+    "exercicio nao limpa a tela.\n";
 
 string command_text(const list<string> &words)
 {
@@ -349,64 +568,175 @@ const std::size_t shown_at_most = 5;
 // user waiting the time limit on each.
 const std::size_t give_up_after = 3;
 
-// How a solution came out: every case right, not, or it could not be run.
-enum class checked { passed, failed, not_run };
+// How a solution came out: every case right, not, or it could not be run;
+// with the counts, and its first case that is not right.
+struct checked {
+    enum class how { passed, failed, not_run } is = how::passed;
+    tally asked, odd, far;
+    std::size_t first_failing = 0; // its number, 0 for none
+    string why;                    // why it could not be run
+};
 
-// Checks one solution on every case.
-checked check(const options &o, const list<string> &solution,
-              const list<check_case> &cases, const list<outcome> &expected,
-              const string &pause, bool details)
+// A case not right, to be shown in full.
+struct to_show {
+    std::size_t number;
+    const check_case *c;
+    judged j;
+};
+
+const list<to_show> &c_of(const list<to_show> &cases) { return cases; }
+
+// Shows the cases not right, the worst first (a stable order among equals),
+// at most shown_at_most; says how many more there are.
+void show_cases(list<to_show> &cases)
 {
-    tally asked, odd;
-    std::size_t number = 0, not_shown = 0, hung_in_a_row = 0;
+    for (std::size_t i = 1; i < cases.size(); ++i)
+        for (std::size_t k = i; k > 0 && cases[k - 1].j.is < cases[k].j.is; --k) {
+            to_show kept = cases[k];
+            cases[k] = cases[k - 1];
+            cases[k - 1] = kept;
+        }
+    std::size_t shown_count = 0;
+    for (const to_show &each : cases) {
+        if (shown_count++ == shown_at_most)
+            break;
+        std::printf("\ncaso %zu%s: %s\n  entrada: %s\n%s", each.number,
+                    each.c->odd || each.c->far ? " (--todos)" : each.c->drawn ? " (sorteado)" : "",
+                    each.j.what.c_str(), quoted(each.c->typed).c_str(), each.j.lines.c_str());
+    }
+    if (cases.size() > shown_at_most)
+        std::printf("\n(e mais %zu casos que nao estao certos, nao mostrados)\n",
+                    cases.size() - shown_at_most);
+}
+
+// Checks one solution on every case; with details, says each case that is
+// not right and the notes, else nothing.
+checked check(const options &o, const list<string> &solution, const list<check_case> &cases,
+              const list<answers> &expected, const string &pause, const char *prompts, bool details)
+{
+    checked result;
+    list<to_show> asked_shown, odd_shown;
+    std::size_t number = 0, hung_in_a_row = 0;
+    // Of the cases asked: failing with the numbers on one line, and on
+    // several; accepted with them on one line.
+    std::size_t failed_one_line = 0, failed_lines = 0, passed_one_line = 0;
     bool gave_up = false;
     for (const check_case &c : cases) {
         ++number;
+        tally &t = c.odd ? result.odd : c.far ? result.far : result.asked;
         if (hung_in_a_row == give_up_after) {
             gave_up = true;
-            (c.odd ? odd : asked).count(result::not_run);
+            t.count(result::not_run);
             continue;
         }
-        const outcome &ours = expected[number - 1];
         outcome theirs = run(solution, c.typed, o.seconds);
-        if (theirs.ended == outcome::how::not_run && details)
-            misused(theirs.why);
         if (theirs.ended == outcome::how::not_run) {
-            std::printf("%s: %s\n", command_text(solution).c_str(), theirs.why.c_str());
-            return checked::not_run;
+            result.is = checked::how::not_run;
+            result.why = theirs.why;
+            return result;
         }
-        tally &t = c.odd ? odd : asked;
-        judged j = judge(theirs, ours, pause, t);
+        judged j = judge(theirs, expected[number - 1], pause, prompts, t);
         t.count(j.is);
+        if (j.is == result::arithmetic)
+            t.shared &= j.in;
         hung_in_a_row = j.is == result::timed_out ? hung_in_a_row + 1 : 0;
-        if (!details || j.is == result::right)
-            continue;
-        if (t.total - t.right > shown_at_most) {
-            ++not_shown;
-            continue;
+        bool counts = (!c.odd && !c.far) || o.exact;
+        bool fails = j.is == result::text || j.is >= result::wrong ||
+                     (o.exact && j.is != result::right);
+        if (fails && counts && result.first_failing == 0)
+            result.first_failing = number;
+        if (!c.odd && !c.far) {
+            std::size_t end = c.typed.find('\n');
+            bool one_line = end == string::npos || end + 1 == c.typed.size();
+            if (fails)
+                ++*(one_line ? &failed_one_line : &failed_lines);
+            else if (one_line)
+                ++passed_one_line;
         }
-        std::printf("\ncaso %zu%s: %s\n  entrada: %s\n%s", number,
-                    c.drawn ? " (sorteado)" : c.odd ? " (--todos)" : "",
-                    j.what.c_str(), quoted(c.typed).c_str(), j.lines.c_str());
+        if (j.is != result::right)
+            (c.odd || c.far ? odd_shown : asked_shown).push_back({number, &c, j});
     }
-    if (not_shown > 0)
-        std::printf("\n(e mais %zu casos que nao estao certos, nao mostrados)\n", not_shown);
-    if (gave_up && details)
+    bool passed = result.asked.all_right(o.exact) &&
+                  (!o.exact || (result.odd.all_right(true) && result.far.all_right(true)));
+    // The arithmetic the solution's numbers are of: the first that every
+    // such case of it shares (a case may be of several), each case then
+    // named by it.
+    const list<model_answer> &others = expected.empty() ? list<model_answer>() : expected[0].others;
+    for (tally *t : {&result.asked, &result.odd, &result.far}) {
+        if (t->arithmetic == 0)
+            continue;
+        for (std::size_t i = 0; i < others.size() && t->in == nullptr; ++i)
+            if (t->shared & (1u << i))
+                t->in = others[i].in;
+        if (t->in == nullptr) // no one arithmetic for all: the first case's
+            for (std::size_t i = 0; i < others.size() && t->in == nullptr; ++i)
+                for (const to_show &each : c_of(t == &result.asked ? asked_shown : odd_shown))
+                    if (each.j.is == result::arithmetic && (each.j.in & (1u << i)))
+                        t->in = others[i].in;
+    }
+    for (list<to_show> *shown_list : {&asked_shown, &odd_shown})
+        for (to_show &each : *shown_list)
+            if (each.j.is == result::arithmetic) {
+                const tally &t = each.c->odd ? result.odd : each.c->far ? result.far : result.asked;
+                each.j.what = string("certo, calculado em ") + t.in->name;
+            }
+    result.is = passed ? checked::how::passed : checked::how::failed;
+    if (!details)
+        return result;
+    show_cases(asked_shown);
+    show_cases(odd_shown);
+    if (gave_up)
         std::printf("\n%zu casos seguidos nao terminaram a tempo: os outros nao foram rodados.\n",
                     give_up_after);
-    bool passed = asked.all_right(o.exact) && (!o.exact || odd.all_right(true));
-    string who = details ? "" : command_text(solution) + ": ";
-    if (details && asked.rounding + odd.rounding > 0)
+    const tally &a = result.asked, &d = result.odd, &f = result.far;
+    if (a.arithmetic + d.arithmetic + f.arithmetic > 0) {
+        const arithmetic *in = a.in != nullptr ? a.in : f.in != nullptr ? f.in : d.in;
+        std::printf("\nNota: seus numeros sao os do exercicio calculado com %s;\n%s", in->explained,
+                    asked_arithmetic);
+    }
+    if (a.rounding + d.rounding + f.rounding > 0)
         std::fputs(rounding_note, stdout);
-    if (details)
-        std::printf("\n");
-    say_summary(who.c_str(), asked);
-    if (o.with_odd)
-        say_summary((who + "fora do que o exercicio pede (--todos): ").c_str(), odd);
-    if (details)
-        say_pause(asked, pause);
-    return passed ? checked::passed : checked::failed;
+    if (failed_lines > 0 && failed_one_line == 0 && passed_one_line > 0)
+        std::fputs(layout_note, stdout);
+    if (a.text + d.text + f.text > 0)
+        std::fputs(text_note, stdout);
+    if (a.terminal_codes + d.terminal_codes + f.terminal_codes > 0)
+        std::fputs(terminal_codes_note, stdout);
+    std::printf("\n%s\n", summary_of(a).c_str());
+    if (o.with_odd) {
+        std::printf("alem do que um usuario digita (--todos): %s\n", summary_of(f).c_str());
+        std::printf("fora do que o exercicio pede (--todos): %s\n", summary_of(d).c_str());
+    }
+    say_pause(a, pause);
+    return result;
 }
+
+// A field of the teacher's table: no tab or line end in it.
+string field(const string &text)
+{
+    string kept;
+    for (char c : text)
+        kept += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    return kept;
+}
+
+// The teacher's table's row of one solution (--tabela).
+void say_row(const string &solution, const checked &c)
+{
+    const tally &t = c.asked;
+    const char *verdict = c.is == checked::how::passed ? "passa"
+                          : c.is == checked::how::failed ? "nao passa"
+                                                         : "nao roda";
+    std::printf("%s\t%s", field(solution).c_str(), verdict);
+    for (std::size_t n : {t.total, t.right, t.spacing, t.arithmetic, t.rounding, t.text, t.wrong, t.status,
+                          t.crashed, t.too_much, t.timed_out, t.not_run})
+        std::printf("\t%zu", n);
+    std::printf("\t%s\n", c.first_failing == 0 ? "" : decimal(static_cast<int>(c.first_failing)).c_str());
+}
+
+const char table_header[] = "solucao\tveredito\tcasos\tcertos\tespacos\toutra_aritmetica\t"
+                            "arredondamento\tso_texto\terrados\tstatus\tfalhas\tescreveu_demais\t"
+                            "sem_tempo\tnao_rodados\tprimeiro_caso_errado\n";
 
 int main(int argc, char **argv)
 {
@@ -421,40 +751,77 @@ int main(int argc, char **argv)
     string program = program_path(own_folder(argv[0]), row->name);
     if (!exists(program))
         misused("o programa do exercicio nao esta aqui: " + program);
-    for (const auto &solution : o.solutions)
+    for (const auto &solution : o.solutions) {
+        if (string hint = source_hint(solution[0]); !hint.empty() && !o.each)
+            misused(hint);
         if (string why = cannot_start(solution[0]); !why.empty() && !o.each)
             misused(why);
+    }
     if (!o.seeded)
         o.seed = static_cast<std::uint64_t>(std::time(nullptr));
     random_numbers random(o.seed);
     list<check_case> cases = cases_of(*row, o.with_odd, o.count, random);
     const string pause = pause_text();
-    bool details = !o.each;
-    if (details)
+    bool details = !o.each && !o.table;
+    if (o.table)
+        ; // the table alone, as a spreadsheet opens it
+    else if (details)
         std::printf("conferir %s com %s: %zu casos, semente %llu (repita com --semente %llu)\n",
                     row->name, command_text(o.solutions[0]).c_str(), cases.size(),
                     static_cast<unsigned long long>(o.seed), static_cast<unsigned long long>(o.seed));
     else
         std::printf("conferir %s: %zu casos, semente %llu\n", row->name, cases.size(),
                     static_cast<unsigned long long>(o.seed));
-    // The program's own answers, once for every solution.
-    list<outcome> expected;
+    // The program's own answers, once for every solution, and the same
+    // exercise's in the other arithmetics, as the program writes here.
+    list<answers> expected;
     for (const check_case &c : cases) {
-        expected.push_back(run({program}, c.typed, own_seconds));
-        const outcome &ours = expected.back();
+        answers each;
+        each.ours = run({program}, c.typed, own_seconds);
+        const outcome &ours = each.ours;
         if (ours.ended != outcome::how::ended || ours.status != 0) {
             std::fprintf(stderr, "conferir: o programa do exercicio falhou no caso %s (%s)\n",
                          quoted(c.typed).c_str(), program.c_str());
             return 2;
         }
+        each.others = model_answers(row->name, c.typed);
+        for (const model_answer &other : each.others) {
+            string written = as_the_program_writes(other.dialogue) + pause;
+            // The exercise's own arithmetic, built again, must answer as
+            // the program does: else conferir itself is wrong here.
+            if (other.in->exercise && !other.ties_away && !(written == ours.out)) {
+                std::fprintf(stderr, "conferir: o calculo do exercicio dentro do conferir difere do "
+                                     "programa no caso %s\n", quoted(c.typed).c_str());
+                return 2;
+            }
+            each.written.push_back(written);
+        }
+        expected.push_back(each);
     }
     // 0 when every solution passed; 1 when one did not; 2 when one could
     // not be run at all (with --cada, after the others are checked).
+    const string prompts = as_the_program_writes(row->prompts);
     int status = 0;
+    std::size_t passed = 0;
+    if (o.table)
+        std::fputs(table_header, stdout);
     for (const auto &solution : o.solutions) {
-        checked c = check(o, solution, cases, expected, pause, details);
-        status = std::max(status, c == checked::passed ? 0 : c == checked::failed ? 1 : 2);
+        checked c = check(o, solution, cases, expected, pause, prompts.c_str(), details);
+        if (c.is == checked::how::not_run && details)
+            misused(c.why);
+        status = std::max(status, c.is == checked::how::passed ? 0 : c.is == checked::how::failed ? 1 : 2);
+        passed += c.is == checked::how::passed;
+        string who = command_text(solution);
+        if (o.table)
+            say_row(who, c);
+        else if (!details && c.is == checked::how::not_run)
+            std::printf("%-9s  %s: %s\n", "nao roda", who.c_str(), c.why.c_str());
+        else if (!details)
+            std::printf("%-9s  %s: %s\n", c.is == checked::how::passed ? "passa" : "nao passa", who.c_str(),
+                        summary_of(c.asked).c_str());
     }
+    if (!details && !o.table)
+        std::printf("%zu de %zu solucoes passam\n", passed, o.solutions.size());
     return status;
 }
 

@@ -24,6 +24,7 @@ struct outcome {
     how ended = how::ended;
     int status = 0;
     string out; // what it wrote to its standard output
+    string errors; // the last of what it wrote to its standard error
     bool waiting = false; // timed out, having used little of the processor: waiting for input
     bool waiting_known = true; // ... where the system tells how much it used
     string why;
@@ -33,6 +34,9 @@ struct outcome {
 // program on a case, the command processor's pause asked for its text.
 // Far more than they take, even under an emulator on a loaded machine.
 inline constexpr double own_seconds = 60;
+
+// How much of the end of a run's standard error is kept, in bytes.
+inline constexpr std::size_t errors_kept = 4096;
 
 // The most output a run may write, in bytes.
 inline constexpr std::size_t most_output = 1 << 20;

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -78,6 +80,64 @@ double seconds_now()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Whether a process of the group is running (or ready to run), as the
+// system's /proc tells each process's state: 1 if so, 0 if every one is
+// blocked (in a read, a sleep, a wait), -1 where there is no /proc to tell.
+int group_running(pid_t group)
+{
+    DIR *processes = opendir("/proc");
+    if (processes == nullptr)
+        return -1;
+    bool found = false, running = false;
+    while (const dirent *each = readdir(processes)) {
+        string name = each->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != string::npos)
+            continue;
+        char text[512];
+        int fd = open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ssize_t n = ::read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0)
+            continue;
+        text[n] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so
+        // the fields are read from its last parenthesis.
+        string stat(text, static_cast<std::size_t>(n));
+        std::size_t close_paren = stat.rfind(')');
+        char state = 0;
+        long parent = 0, its_group = 0;
+        if (close_paren == string::npos ||
+            std::sscanf(text + close_paren + 1, " %c %ld %ld", &state, &parent, &its_group) != 3)
+            continue;
+        if (its_group != group)
+            continue;
+        found = true;
+        running = running || state == 'R';
+    }
+    closedir(processes);
+    return found ? running : -1;
+}
+
+// Whether a command at its time limit is waiting, not working: none of its
+// processes runs, looked at a few times over a moment (a loop on a busy
+// machine waits for a processor, and is counted running all the same).
+// 1 waiting, 0 working, -1 where /proc cannot tell.
+int waiting_at_limit(pid_t group)
+{
+    int running = -1;
+    for (int look = 0; look < 10 && running != 1; ++look) {
+        int now = group_running(group);
+        if (now == -1)
+            return -1;
+        running = now;
+        timespec moment = {0, 20 * 1000 * 1000};
+        nanosleep(&moment, nullptr);
+    }
+    return running == 0 ? 1 : 0;
+}
+
 // The program a command's first word names, found as a shell finds it: a
 // word with a slash as it stands, any other in the folders of the PATH
 // (where there is none, /bin and /usr/bin), the first that holds a file of
@@ -113,15 +173,14 @@ string find_program(const string &word, int &why)
 // the signals as a program finds them, and the program. Where it cannot
 // be run, its errno goes back through failed.
 [[noreturn]] void become(const string &program, const list<string> &argv, int in,
-                         int out, int failed)
+                         int out, int errors, int failed)
 {
     setpgid(0, 0);
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
         std::signal(sig, SIG_DFL);
-    int null = open("/dev/null", O_WRONLY);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(null, 2);
+    dup2(errors, 2);
     list<char *> words;
     for (const string &word : argv)
         words.push_back(const_cast<char *>(word.c_str()));
@@ -169,26 +228,28 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         result.why = cannot_run(argv[0], why);
         return result;
     }
-    int in[2], out[2], failed[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(failed) != 0) {
+    int in[2], out[2], errors[2], failed[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(errors) != 0 || pipe(failed) != 0) {
         result.ended = outcome::how::not_run;
         result.why = "conferir nao pode criar um pipe (erro " + decimal(errno) + ")";
         return result;
     }
-    for (int fd : {in[1], out[0], failed[0], failed[1]})
+    for (int fd : {in[1], out[0], errors[0], failed[0], failed[1]})
         close_on_exec(fd);
     pid_t pid = fork();
     if (pid == 0)
-        become(program, argv, in[0], out[1], failed[1]);
+        become(program, argv, in[0], out[1], errors[1], failed[1]);
     setpgid(pid, pid); // on both sides of the fork, as shells do
     close(in[0]);
     close(out[1]);
+    close(errors[1]);
     close(failed[1]);
     if (::read(failed[0], &why, sizeof why) == sizeof why) {
         waitpid(pid, nullptr, 0);
         close(failed[0]);
         close(in[1]);
         close(out[0]);
+        close(errors[0]);
         result.ended = outcome::how::not_run;
         result.why = cannot_run(argv[0], why);
         return result;
@@ -196,6 +257,31 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     close(failed[0]);
     fcntl(in[1], F_SETFL, O_NONBLOCK);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    int from_errors = errors[0];
+    // Its standard error: the last of it is kept, for the report.
+    auto read_errors = [&] {
+        char chunk[4096];
+        ssize_t n;
+        while (from_errors != -1 && (n = ::read(from_errors, chunk, sizeof chunk)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN) {
+                    close(from_errors);
+                    from_errors = -1;
+                }
+                return;
+            }
+            result.errors.append(chunk, static_cast<std::size_t>(n));
+            if (result.errors.size() > errors_kept)
+                result.errors.erase(0, result.errors.size() - errors_kept);
+        }
+        if (from_errors != -1) {
+            close(from_errors);
+            from_errors = -1;
+        }
+    };
 
     std::size_t given = 0;
     int to_child = in[1];
@@ -207,6 +293,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     bool exited = false, output_ended = false;
     int status = 0;
     rusage used = {};
+    int waiting = -1;
     while (!output_ended) {
         if (!exited && wait4(pid, &status, WNOHANG, &used) == pid) {
             exited = true;
@@ -215,15 +302,19 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         double now = seconds_now();
         if (!exited && now >= deadline) {
             result.ended = outcome::how::timed_out;
+            waiting = waiting_at_limit(pid);
             break;
         }
-        pollfd watched[3] = {{out[0], POLLIN, 0}, {interrupted[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+        pollfd watched[4] = {{out[0], POLLIN, 0}, {interrupted[0], POLLIN, 0}, {from_errors, POLLIN, 0},
+                             {to_child, POLLOUT, 0}};
         int wait_ms = exited ? 1000 : 20;
-        if (poll(watched, to_child == -1 ? 2 : 3, wait_ms) < 0 && errno != EINTR)
+        if (poll(watched, to_child == -1 ? 3 : 4, wait_ms) < 0 && errno != EINTR)
             break;
+        if (watched[2].revents != 0)
+            read_errors();
         if (interrupt_signal != 0)
             end_by_interrupt(pid);
-        if (to_child != -1 && (watched[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        if (to_child != -1 && (watched[3].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t n = ::write(to_child, input.data() + given, input.size() - given);
             if (n > 0)
                 given += static_cast<std::size_t>(n);
@@ -252,9 +343,14 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         close(to_child);
     close(out[0]);
     kill(-pid, SIGKILL);
+    read_errors();
+    if (from_errors != -1)
+        close(from_errors); // held open by what escaped the group: what came is enough
     if (!exited)
         wait4(pid, &status, 0, &used);
-    if (result.ended == outcome::how::timed_out) {
+    if (result.ended == outcome::how::timed_out && waiting != -1) {
+        result.waiting = waiting == 1;
+    } else if (result.ended == outcome::how::timed_out) {
         double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                      double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
         result.waiting = cpu < seconds * waiting_share;

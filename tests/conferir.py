@@ -4,13 +4,15 @@ the exercises' programs, checking solutions written for these tests
 real terminal where what is checked needs one (a solution that waits for a
 key, Ctrl+C).
 
-    conferir.py --weekday SOLUTION --netpay SOLUTION [--script weekday.py]
+    conferir.py --weekday SOLUTION --netpay SOLUTION --gradeavg SOLUTION
+                [--script weekday.py]
                 [--x87] [--windows] [--only TEST] [platform options]
                 -- [EMULATOR...] CONFERIR
 
 The weekday solution is one program whose first argument says which
 solution it is (tests/solutions/weekday.c has the list); the netpay one
-computes in the type its argument names. --x87: the target's long double is
+computes in the type its argument names; the gradeavg one in double. The
+Python ones beside weekday.py run where --script is given. --x87: the target's long double is
 the x87's, so that the netpay solution in long double is right. --windows:
 the programs are Windows ones (under Wine), which take Windows paths.
 --only runs the test methods whose names hold TEST, as when one is tried
@@ -24,6 +26,7 @@ import os
 import re
 import select
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -56,6 +59,11 @@ def weekday(mode, *rest):
 
 def netpay(kind):
     return [path_for_programs(OPTIONS.netpay), kind]
+
+
+def script(name):
+    """A solution in Python of tests/solutions, beside the weekday one."""
+    return os.path.join(os.path.dirname(os.path.abspath(OPTIONS.script)), name)
 
 
 def conferir(*words):
@@ -190,22 +198,95 @@ class Conferir(unittest.TestCase):
                 self.assertIn(f"escrito:  {shown}", out)
         self.check(["--exato", "--casos", "0", "weekday"] + weekday("nospace"), 1)
 
-    def test_rounding_is_told_apart_and_accepted_unless_exact(self):
-        # In float or in double, a result now and then one cent off: every
-        # case right or rounding only, some of them the latter, and the note
-        # that says why.
-        for kind in ("float", "double"):
+    def test_another_arithmetic_is_named_and_accepted_unless_exact(self):
+        # In float or in double, a result now and then one cent off the
+        # exercise's: each such case is what the exercise's own formula
+        # gives in that arithmetic, and said so; every case is right or so.
+        for kind, note in (("float", "calculado com variaveis float e cada conta em float"),
+                           ("double", "calculado com variaveis double")):
             with self.subTest(kind=kind):
                 words = ["--semente", "2008", "--casos", "40", "netpay"] + netpay(kind)
                 out = self.check(words, 0)
                 right, total, rest = self.assert_all_run(out)
-                found = re.fullmatch(r"; (\d+) difer(?:e|em) so no arredondamento", rest)
+                found = re.fullmatch(rf"; (\d+) certos? em {kind}", rest)
                 self.assertTrue(found, out)
                 self.assertEqual(right + int(found[1]), total, out)
-                self.assertIn("difere so no arredondamento", out)
-                self.assertIn("Nota: um numero que difere so na sua ultima casa", out)
-                if kind == "float":
-                    self.check(["--exato"] + words, 1)
+                self.assertIn(f": certo, calculado em {kind}\n", out)
+                self.assertIn(f"Nota: seus numeros sao os do exercicio {note}", out)
+                self.check(["--exato"] + words, 1)
+
+    def test_a_double_solution_is_right_on_the_far_cases_too(self):
+        # In double (C's, and Python's arithmetic): right on every case the
+        # exercise asks, and on the magnitudes that --todos adds as well.
+        solutions = [[path_for_programs(OPTIONS.gradeavg)]]
+        if OPTIONS.script:
+            solutions.append([sys.executable, script("gradeavg.py")])
+        for solution in solutions:
+            with self.subTest(solution=solution):
+                out = self.check(["--todos", "--casos", "20", "gradeavg"] + solution, 0)
+                right, total, rest = summary(out.split("alem do que um usuario digita")[0])
+                self.assertRegex(rest, r"^(; \d+ certos? em double)?$", out)
+                far = re.search(r"^alem do que um usuario digita \(--todos\): (\d+) de (\d+) casos certos"
+                                r"(; (\d+) certos? em double)?$", out, re.M)
+                self.assertTrue(far, out)
+                self.assertEqual(int(far[1]) + int(far[4] or 0), int(far[2]), out)
+                self.assertGreaterEqual(int(far[2]), 5, out)  # the table's magnitudes
+                self.assertIn("certo, calculado em double", out)
+
+    def test_a_fault_no_arithmetic_gives_is_wrong(self):
+        # Amounts cut to the cent below, as floor() does: never rounding.
+        out = self.check(["--semente", "5", "--casos", "20", "netpay"] + netpay("long double") + ["floor"], 1)
+        self.assertIn(": errado\n", out)
+        self.assertNotIn("certo, calculado", out)
+        self.assertNotIn("arredondamento", out)
+        if OPTIONS.script:
+            # A leading zero lost (10 gives 1, not 01).
+            out = self.check(["--casos", "0", "digitswap", sys.executable, script("digitswap.py"), "reversed"], 1)
+            self.assertIn('  entrada: "10\\n"\n  linha 2:\n    esperado: "01"\n    escrito:  "1"\n', out)
+            self.check(["--casos", "20", "digitswap", sys.executable, script("digitswap.py")], 0)
+
+    def test_words_apart_from_numbers(self):
+        # Every number right, the words not: a case of its own, failed,
+        # with what the difference is most like.
+        for way, hint in (("accents", "(acentos? o exercicio escreve sem acentos)"),
+                          ("colon", "(pontuacao?)"),
+                          ("noprompt", "(falta uma pergunta ao usuario?)")):
+            with self.subTest(way=way):
+                out = self.check(["--casos", "3", "netpay"] + netpay("long double") + [way], 1)
+                right, total, rest = self.assert_all_run(out)
+                self.assertEqual((right, rest), (0, f"; {total} so no texto"), out)
+                self.assertIn(f": os numeros estao certos; o texto difere {hint}\n", out)
+
+    def test_spacing_anywhere_is_spacing(self):
+        # The amounts without their width, a CR LF after the prompt, a line
+        # end after sumfour's prompt (where the user's Enter puts one).
+        solutions = [netpay("long double") + ["nowidth"], netpay("long double") + ["crlfprompt"]]
+        names = ["netpay", "netpay"]
+        if OPTIONS.script:
+            solutions.append([sys.executable, script("sumfour.py")])
+            names.append("sumfour")
+        for name, solution in zip(names, solutions):
+            with self.subTest(solution=solution):
+                out = self.check(["--casos", "3", name] + solution, 0)
+                right, total, rest = self.assert_all_run(out)
+                self.assertEqual(rest, f"; {total - right} so nos espacos ou fins de linha", out)
+
+    def test_what_ends_badly_still_shows_what_it_wrote(self):
+        # A right dialogue with a status other than 0 says both.
+        out = self.check(["--casos", "3", "netpay"] + netpay("long double") + ["status13"], 1)
+        self.assertIn(": a saida esta certa, mas main terminou com o status 13\n", out)
+        # A screen cleared first: its codes named and taken out.
+        out = self.check(["--casos", "3", "netpay"] + netpay("long double") + ["clear"], 0)
+        self.assertIn("Nota: seu programa escreve codigos de terminal (limpa a tela", out)
+        if not OPTIONS.script:
+            return
+        # A Python solution that reads its grades from one line: the lines
+        # it wrote, the end of its error, and the sentence on the layout.
+        out = self.check(["--casos", "10", "gradeavg", sys.executable, script("gradeavg.py"), "oneline"], 1)
+        self.assertIn("terminou com o status 1, e nao 0\n", out)
+        self.assertIn('    escrito:  (nada: a linha falta)\n  o que escreveu na saida de erros:\n', out)
+        self.assertRegex(out, r"\n    \| ValueError: [^\n]+\n")
+        self.assertIn("Nota: seu programa le os numeros de uma linha so", out)
 
     def test_wrong_solutions_are_shown_where_they_differ(self):
         cases = [
@@ -333,22 +414,42 @@ class Conferir(unittest.TestCase):
             self.assertEqual(f.read().split(b"\0")[:-1], [w.encode() for w in words])
 
     def test_a_class_is_checked_one_line_each(self):
-        # --cada: each solution a program, or a command split at spaces.
-        solutions = [" ".join(weekday("right")), " ".join(weekday("wrong")),
-                     " ".join(weekday("nospace"))]
+        # --cada: each solution a program (a path with a space is one), or a
+        # command split at spaces; its verdict in a column of its own.
+        folder = self.scratch_file("ana maria")
+        os.mkdir(folder)
+        copied = os.path.join(folder, os.path.basename(OPTIONS.weekday))
+        shutil.copy(OPTIONS.weekday, copied)
+        solutions = [path_for_programs(copied), " ".join(weekday("wrong")), " ".join(weekday("nospace"))]
         out = self.check(["--semente", "7", "--casos", "0", "weekday", "--cada"] + solutions, 1)
         lines = out.splitlines()
         self.assertRegex(lines[0], r"^conferir weekday: \d+ casos, semente 7$")
-        self.assertEqual(len(lines), 4, out)
-        for line, solution, rest in zip(lines[1:], solutions, ("", "errados", "so nos espacos")):
-            self.assertTrue(line.startswith(solution + ": "), line)
+        self.assertEqual(len(lines), 5, out)
+        for line, solution, verdict, rest in zip(lines[1:], solutions, ("passa", "nao passa", "passa"),
+                                                  ("", "errados", "so nos espacos")):
+            self.assertTrue(line.startswith(f"{verdict:<9}  {solution}: "), line)
             self.assertIn(rest, line)
+        self.assertEqual(lines[4], "2 de 3 solucoes passam")
+        # The same as a table a spreadsheet opens: a header, a row each.
+        out = self.check(["--semente", "7", "--casos", "0", "--tabela", "weekday", "--cada"] + solutions, 1)
+        rows = [line.split("\t") for line in out.splitlines()]
+        self.assertEqual(rows[0][:3], ["solucao", "veredito", "casos"], out)
+        self.assertEqual([len(row) for row in rows], [len(rows[0])] * 4, out)
+        self.assertEqual([row[1] for row in rows[1:]], ["passa", "nao passa", "passa"], out)
+        self.assertEqual(rows[2][-1], "1", out)  # the first case that fails
         # One that cannot be run is said so on its line; the others are
         # still checked, and the status is a usage error's.
         out = self.check(["--casos", "0", "weekday", "--cada", solutions[0],
                           path_for_programs(self.scratch_file("none"))], 2)
         self.assertIn("casos certos", out.splitlines()[1])
         self.assertIn("nao existe", out.splitlines()[2])
+
+    def test_a_source_file_gets_the_command_that_builds_or_runs_it(self):
+        for given, said in (("media.c", "gcc media.c -o media"), ("media.py", "confira  python")):
+            with self.subTest(given=given):
+                got, out, err = conferir("gradeavg", given)
+                self.assertEqual(got, 2, out + err)
+                self.assertIn(said, err)
 
     def test_the_same_seed_draws_the_same_cases(self):
         words = ["--semente", "12345", "--casos", "10", "netpay"] + netpay("float")
@@ -400,6 +501,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--weekday", required=True)
     parser.add_argument("--netpay", required=True)
+    parser.add_argument("--gradeavg", required=True)
     parser.add_argument("--script")
     parser.add_argument("--x87", action="store_true")
     parser.add_argument("--windows", action="store_true")

@@ -4,23 +4,52 @@
  *                a float (right where the compiler's long double is the
  *                x87's, as on x86 with GCC);
  *   float        float variables, each step rounded to float;
- *   double       double variables, read with %lf. */
+ *   double       double variables, read with %lf;
+ * and, where a second argument is given, with the one fault or oddity it
+ * names (each what a real solution does):
+ *   floor        each amount cut to the cent below, not rounded
+ *   accents      "gratificação", as Portuguese is written
+ *   colon        "Valor do imposto: ", a colon for the arrow
+ *   noprompt     no prompt before the read
+ *   nowidth      the amounts without their width (%.2f)
+ *   status13     right, but main returns 13
+ *   clear        clears the screen first, with a terminal's codes
+ *   crlfprompt   a CR LF after the prompt, as on Windows by hand */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+static const char *way = "";
+
+static int is(const char *name) { return strcmp(way, name) == 0; }
+
+static void amount(const char *label, double value)
+{
+    if (is("floor"))
+        value = floor(value * 100) / 100;
+    printf(is("nowidth") ? "%s%.2f\n" : "%s%7.2f\n", label, value);
+}
+
 static void answer(double grat, double imp, double salreceber)
 {
-    printf("Valor da gratificacao => %7.2f\n", grat);
-    printf("Valor do imposto => %7.2f\n", imp);
-    printf("Salario a receber => %7.2f\n", salreceber);
+    amount(is("accents") ? "Valor da gratifica\xc3\xa7\xc3\xa3o => " : "Valor da gratificacao => ", grat);
+    amount(is("colon") ? "Valor do imposto: " : "Valor do imposto => ", imp);
+    amount("Salario a receber => ", salreceber);
 }
 
 int main(int argc, char **argv)
 {
     const char *type = argc > 1 ? argv[1] : "long double";
+    if (argc > 2)
+        way = argv[2];
 
-    printf("Informe o salario base \n");
+    if (is("clear"))
+        printf("\x1b[H\x1b[2J");
+    if (is("crlfprompt"))
+        printf("Informe o salario base \r\n");
+    else if (!is("noprompt"))
+        printf("Informe o salario base \n");
     if (strcmp(type, "double") == 0) {
         double sal = 0, grat, imp, salreceber;
         if (scanf("%lf", &sal) != 1)
@@ -51,5 +80,5 @@ int main(int argc, char **argv)
     printf("Pressione qualquer tecla para continuar . . . ");
     getchar();
 #endif
-    return 0;
+    return is("status13") ? 13 : 0;
 }
