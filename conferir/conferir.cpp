@@ -227,7 +227,7 @@ enum class result {
 struct tally {
     std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, text = 0, wrong = 0,
                 status = 0, crashed = 0, too_much = 0, timed_out = 0, not_run = 0;
-    std::size_t pause_same = 0, pause_other = 0, pause_none = 0;
+    std::size_t pause_same = 0, pause_other = 0, pause_none = 0, pause_wait = 0;
     std::size_t terminal_codes = 0;
     const conferir::arithmetic *in = nullptr; // of the arithmetic cases, the one they share
     unsigned shared = ~0u;                    // which other answers every one of them is
@@ -251,6 +251,7 @@ struct answers {
     outcome ours;
     list<model_answer> others;
     list<string> written; // each of others as the program writes: its line ends, its pause
+    std::size_t dialogue = 0; // the characters other than blanks of the program's dialogue
 };
 
 string quoted(const string &typed) { return "\"" + shown(typed) + "\""; }
@@ -402,6 +403,7 @@ judged judge(const outcome &theirs, const answers &ours, const string &pause, co
     case outcome::how::timed_out:
         return {result::timed_out,
                 !theirs.waiting_known ? "nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"
+                : theirs.sleeping     ? "nao terminou a tempo: seu programa estava parado num sleep?"
                 : theirs.waiting      ? "nao terminou a tempo: seu programa ainda esperava entrada?"
                                       : "nao terminou a tempo (um laco sem fim?)",
                 ""};
@@ -432,6 +434,7 @@ judged judge(const outcome &theirs, const answers &ours, const string &pause, co
         }
     ++*(found.pause == pause_kind::same    ? &t.pause_same
         : found.pause == pause_kind::other ? &t.pause_other
+        : theirs.waited_at_end             ? &t.pause_wait
                                            : &t.pause_none);
     if (found.terminal_codes)
         ++t.terminal_codes;
@@ -512,7 +515,7 @@ string summary_of(const tally &t)
 // the cases whose dialogue was compared.
 void say_pause(const tally &t, const string &pause)
 {
-    std::size_t compared = t.pause_same + t.pause_other + t.pause_none;
+    std::size_t compared = t.pause_same + t.pause_other + t.pause_none + t.pause_wait;
     if (compared == 0)
         return;
     if (t.pause_same == compared) {
@@ -520,9 +523,18 @@ void say_pause(const tally &t, const string &pause)
         return;
     }
     string asked = "(o exercicio pede \"" + shown(trimmed(pause)) + "\")";
-    std::size_t n = t.pause_other > 0 ? t.pause_other : t.pause_none;
-    std::printf("pausa: %s em %zu caso%s %s\n", t.pause_other > 0 ? "com outro texto" : "nenhum texto", n,
-                n == 1 ? "" : "s", asked.c_str());
+    // The kind most cases have, of those that are not as asked.
+    const char *kind = "com outro texto";
+    std::size_t n = t.pause_other;
+    if (t.pause_wait > n) {
+        kind = "uma espera sem texto, que o conferir encerrou";
+        n = t.pause_wait;
+    }
+    if (t.pause_none > n) {
+        kind = "nenhum texto";
+        n = t.pause_none;
+    }
+    std::printf("pausa: %s em %zu caso%s %s\n", kind, n, n == 1 ? "" : "s", asked.c_str());
 }
 
 // What the exercise asks of its arithmetic, after a note that says which
@@ -629,7 +641,7 @@ checked check(const options &o, const list<string> &solution, const list<check_c
             t.count(result::not_run);
             continue;
         }
-        outcome theirs = run(solution, c.typed, o.seconds);
+        outcome theirs = run(solution, c.typed, o.seconds, expected[number - 1].dialogue);
         if (theirs.ended == outcome::how::not_run) {
             result.is = checked::how::not_run;
             result.why = theirs.why;
@@ -784,6 +796,8 @@ int main(int argc, char **argv)
                          quoted(c.typed).c_str(), program.c_str());
             return 2;
         }
+        for (char ch : trimmed(ours.out.substr(0, ours.out.size() - std::min(pause.size(), ours.out.size()))))
+            each.dialogue += !(ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n');
         each.others = model_answers(row->name, c.typed);
         for (const model_answer &other : each.others) {
             string written = as_the_program_writes(other.dialogue) + pause;

@@ -25,8 +25,10 @@ struct outcome {
     int status = 0;
     string out; // what it wrote to its standard output
     string errors; // the last of what it wrote to its standard error
-    bool waiting = false; // timed out, having used little of the processor: waiting for input
-    bool waiting_known = true; // ... where the system tells how much it used
+    bool waiting = false; // timed out, none of its processes running: waiting (for input, say)
+    bool sleeping = false; // ... in a sleep, as far as the system tells
+    bool waiting_known = true; // ... where the system tells
+    bool waited_at_end = false; // ended by conferir: its dialogue written, it only waited
     string why;
 };
 
@@ -47,9 +49,18 @@ inline constexpr std::size_t most_output = 1 << 20;
 // from all of it, but is more than this unless ten others want each core.
 inline constexpr double waiting_share = 0.1;
 
+// How long a command that has written as much as its dialogue holds may
+// wait, blocked and writing nothing more, before it is ended as done: its
+// pause is then a wait without text (a sleep, a second key). Seconds.
+inline constexpr double quiet_at_end = 1.0;
+
 // Runs argv (argv[0] found on the PATH as the system finds commands) with
-// input, for at most seconds.
-outcome run(const list<string> &argv, const string &input, double seconds);
+// input, for at most seconds. With dialogue (the count of characters other
+// than spaces and line ends that its whole dialogue holds), it is ended
+// once it has written that many and has waited quiet_at_end since, none of
+// its processes running (where the system tells).
+outcome run(const list<string> &argv, const string &input, double seconds,
+            std::size_t dialogue = 0);
 
 // Why the command whose first word is command cannot be started, in a
 // sentence for the user; "" where it can (as far as can be told before it

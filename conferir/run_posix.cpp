@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -120,6 +121,19 @@ int group_running(pid_t group)
     return found ? running : -1;
 }
 
+// Whether the group's first process, the command itself, is blocked in a
+// sleep, as /proc tells where in the system it waits.
+bool group_sleeping(pid_t group)
+{
+    char where[128] = {};
+    int fd = open(("/proc/" + decimal(static_cast<int>(group)) + "/wchan").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t n = ::read(fd, where, sizeof where - 1);
+    close(fd);
+    return n > 0 && std::strstr(where, "sleep") != nullptr;
+}
+
 // Whether a command at its time limit is waiting, not working: none of its
 // processes runs, looked at a few times over a moment (a loop on a busy
 // machine waits for a processor, and is counted running all the same).
@@ -169,13 +183,66 @@ string find_program(const string &word, int &why)
     }
 }
 
-// The child's side: its own group, the pipes as its standard streams,
-// the signals as a program finds them, and the program. Where it cannot
-// be run, its errno goes back through failed.
+// A terminal of the solution's own (a pseudo-terminal), with a key typed
+// on it ahead: a solution that waits for a key at its end by reading its
+// terminal (a getch(), `read < /dev/tty`) gets it at once, as one that
+// reads its input gets the end of it, whether conferir itself runs at a
+// terminal or not. What the solution writes there is read and dropped.
+struct own_terminal {
+    int master = -1;
+    string slave;
+
+    own_terminal()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0)
+            return;
+        const char *name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+        if (name == nullptr) {
+            close(master);
+            master = -1;
+            return;
+        }
+        slave = name;
+        close_on_exec(master);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        const char key = '\r';
+        ssize_t typed = ::write(master, &key, 1);
+        static_cast<void>(typed);
+    }
+    ~own_terminal()
+    {
+        if (master >= 0)
+            close(master);
+    }
+    own_terminal(const own_terminal &) = delete;
+    own_terminal &operator=(const own_terminal &) = delete;
+
+    void drain() const
+    {
+        char dropped[4096];
+        while (master >= 0 && ::read(master, dropped, sizeof dropped) > 0)
+            continue;
+    }
+};
+
+// The child's side: a session and a group of its own, whose terminal is
+// its own (own_terminal) where there is one, the pipes as its standard
+// streams, the signals as a program finds them, and the program. Where it
+// cannot be run, its errno goes back through failed.
 [[noreturn]] void become(const string &program, const list<string> &argv, int in,
-                         int out, int errors, int failed)
+                         int out, int errors, int failed, const string &terminal)
 {
-    setpgid(0, 0);
+    setsid();
+    if (!terminal.empty()) {
+        int tty = open(terminal.c_str(), O_RDWR); // the session's terminal from now on
+#ifdef TIOCSCTTY
+        if (tty >= 0)
+            ioctl(tty, TIOCSCTTY, 0);
+#endif
+        if (tty > 2)
+            close(tty);
+    }
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
         std::signal(sig, SIG_DFL);
     dup2(in, 0);
@@ -217,7 +284,7 @@ string cannot_run(const string &command, int why)
 
 } // namespace
 
-outcome run(const list<string> &argv, const string &input, double seconds)
+outcome run(const list<string> &argv, const string &input, double seconds, std::size_t dialogue)
 {
     watch_interrupts();
     outcome result;
@@ -228,6 +295,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         result.why = cannot_run(argv[0], why);
         return result;
     }
+    own_terminal terminal;
     int in[2], out[2], errors[2], failed[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(errors) != 0 || pipe(failed) != 0) {
         result.ended = outcome::how::not_run;
@@ -238,8 +306,10 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         close_on_exec(fd);
     pid_t pid = fork();
     if (pid == 0)
-        become(program, argv, in[0], out[1], errors[1], failed[1]);
-    setpgid(pid, pid); // on both sides of the fork, as shells do
+        become(program, argv, in[0], out[1], errors[1], failed[1], terminal.slave);
+    // Its session, and so its group, is made before it runs the program,
+    // which the read of failed below waits for: the group can be ended
+    // from then on.
     close(in[0]);
     close(out[1]);
     close(errors[1]);
@@ -294,6 +364,8 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     int status = 0;
     rusage used = {};
     int waiting = -1;
+    std::size_t written = 0; // of what it wrote, the characters other than blanks
+    double last_written = seconds_now();
     while (!output_ended) {
         if (!exited && wait4(pid, &status, WNOHANG, &used) == pid) {
             exited = true;
@@ -303,6 +375,12 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         if (!exited && now >= deadline) {
             result.ended = outcome::how::timed_out;
             waiting = waiting_at_limit(pid);
+            result.sleeping = waiting == 1 && group_sleeping(pid);
+            break;
+        }
+        if (!exited && dialogue > 0 && to_child == -1 && written >= dialogue &&
+            now - last_written >= quiet_at_end && group_running(pid) == 0) {
+            result.waited_at_end = true; // its dialogue is done: what it waits for is its pause
             break;
         }
         pollfd watched[4] = {{out[0], POLLIN, 0}, {interrupted[0], POLLIN, 0}, {from_errors, POLLIN, 0},
@@ -312,6 +390,7 @@ outcome run(const list<string> &argv, const string &input, double seconds)
             break;
         if (watched[2].revents != 0)
             read_errors();
+        terminal.drain();
         if (interrupt_signal != 0)
             end_by_interrupt(pid);
         if (to_child != -1 && (watched[3].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -328,6 +407,9 @@ outcome run(const list<string> &argv, const string &input, double seconds)
             ssize_t n = ::read(out[0], chunk, sizeof chunk);
             if (n > 0) {
                 result.out.append(chunk, static_cast<std::size_t>(n));
+                for (ssize_t i = 0; i < n; ++i)
+                    written += !(chunk[i] == ' ' || chunk[i] == '\t' || chunk[i] == '\r' || chunk[i] == '\n');
+                last_written = seconds_now();
                 if (result.out.size() > most_output) {
                     result.ended = outcome::how::too_much;
                     break;
@@ -348,6 +430,8 @@ outcome run(const list<string> &argv, const string &input, double seconds)
         close(from_errors); // held open by what escaped the group: what came is enough
     if (!exited)
         wait4(pid, &status, 0, &used);
+    if (result.waited_at_end)
+        status = 0; // it was ended by conferir, its dialogue done
     if (result.ended == outcome::how::timed_out && waiting != -1) {
         result.waiting = waiting == 1;
     } else if (result.ended == outcome::how::timed_out) {

@@ -109,10 +109,13 @@ BOOL WINAPI on_interrupt(DWORD)
     ExitProcess(130);
 }
 
+// A pipe read to its end by a thread of its own: all of it up to the
+// most output taken, or (tail) only the last errors_kept bytes of it.
 struct reading {
     HANDLE from;
     string out;
     volatile LONG too_much = 0;
+    bool tail = false;
 };
 
 DWORD WINAPI read_all(void *given)
@@ -122,12 +125,25 @@ DWORD WINAPI read_all(void *given)
     DWORD n;
     while (ReadFile(r.from, chunk, sizeof chunk, &n, nullptr) && n > 0) {
         r.out.append(chunk, n);
-        if (r.out.size() > most_output) {
+        if (r.tail && r.out.size() > errors_kept) {
+            r.out.erase(0, r.out.size() - errors_kept);
+        } else if (!r.tail && r.out.size() > most_output) {
             InterlockedExchange(&r.too_much, 1);
             break;
         }
     }
     return 0;
+}
+
+// Waits for a reading thread to end: at once where the pipe's other end
+// is closed, else a moment, after which the read is cancelled (the pipe
+// held open by what is no longer the command's).
+void finish_reading(HANDLE reader)
+{
+    if (WaitForSingleObject(reader, 2000) != WAIT_OBJECT_0)
+        CancelSynchronousIo(reader);
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
 }
 
 // Wine, which runs Windows programs on other systems, counts no processor
@@ -152,7 +168,7 @@ double cpu_seconds(HANDLE process)
 
 } // namespace
 
-outcome run(const list<string> &argv, const string &input, double seconds)
+outcome run(const list<string> &argv, const string &input, double seconds, std::size_t)
 {
     static bool watching =
         (InitializeCriticalSection(&starting), SetConsoleCtrlHandler(on_interrupt, TRUE));
@@ -177,12 +193,13 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     }
 
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE in_read, in_write, out_read, out_write;
+    HANDLE in_read, in_write, out_read, out_write, errors_read, errors_write;
     CreatePipe(&in_read, &in_write, &inherited, 65536);
     CreatePipe(&out_read, &out_write, &inherited, 65536);
+    CreatePipe(&errors_read, &errors_write, &inherited, 65536);
     SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    SetHandleInformation(errors_read, HANDLE_FLAG_INHERIT, 0);
 
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
@@ -194,19 +211,20 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = in_read;
     start.hStdOutput = out_write;
-    start.hStdError = null;
+    start.hStdError = errors_write;
     PROCESS_INFORMATION process = {};
     EnterCriticalSection(&starting);
     BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                                   nullptr, nullptr, &start, &process);
     CloseHandle(in_read);
     CloseHandle(out_write);
-    CloseHandle(null);
+    CloseHandle(errors_write);
     if (!started) {
         DWORD why = GetLastError();
         LeaveCriticalSection(&starting);
         CloseHandle(in_write);
         CloseHandle(out_read);
+        CloseHandle(errors_read);
         CloseHandle(job);
         result.ended = outcome::how::not_run;
         result.why = "o comando " + argv[0] +
@@ -222,8 +240,10 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
 
-    reading r = {out_read, {}, 0};
+    reading r = {out_read, {}, 0, false};
     HANDLE reader = CreateThread(nullptr, 0, read_all, &r, 0, nullptr);
+    reading errors = {errors_read, {}, 0, true};
+    HANDLE errors_reader = CreateThread(nullptr, 0, read_all, &errors, 0, nullptr);
     DWORD written;
     WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
     CloseHandle(in_write); // the input ends here
@@ -248,11 +268,11 @@ outcome run(const list<string> &argv, const string &input, double seconds)
     TerminateJobObject(job, 1); // whatever it started goes with it
 
     current_job = nullptr;
-    if (WaitForSingleObject(reader, 2000) != WAIT_OBJECT_0)
-        CancelSynchronousIo(reader); // a pipe held open by nothing of the job
-    WaitForSingleObject(reader, INFINITE);
-    CloseHandle(reader);
+    finish_reading(reader);
+    finish_reading(errors_reader);
     CloseHandle(out_read);
+    CloseHandle(errors_read);
+    result.errors = std::move(errors.out);
     CloseHandle(process.hProcess);
     CloseHandle(job);
     result.out = std::move(r.out);

@@ -344,19 +344,44 @@ class Conferir(unittest.TestCase):
         self.assertIn("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"
                       if OPTIONS.windows else "caso 1: nao terminou a tempo (um laco sem fim?)", out)
 
-    def test_a_solution_that_waits_for_a_key_is_said_to_wait(self):
-        # It reads its key from the terminal (as a getch() does), not from
-        # the input it was given: at a terminal it waits.
+    def test_a_solution_that_waits_for_a_key_gets_one(self):
+        # It reads its key from its terminal (as a getch() does), not from
+        # the input it was given: run from a terminal as from a pipe, it
+        # has a terminal of its own with a key typed ahead, and goes on.
+        # On Windows it shares conferir's console, and waits there: it is
+        # said to be waiting or looping (Wine counts no processor time).
         # Checked as fixedraise, whose table is short: conferir first runs the
         # exercise's program on each case of it, under Wine a Windows
         # process each, slow on a loaded machine.
-        terminal = AtTerminal(["--tempo", "2", "--casos", "0", "fixedraise"] + weekday("wait"))
+        if OPTIONS.windows:
+            terminal = AtTerminal(["--tempo", "2", "--casos", "0", "fixedraise"] + weekday("wait"))
+            status, out = terminal.finish()
+            self.assertEqual(status, 1, out)
+            self.assertIn(squeezed("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"),
+                          squeezed(out))
+            return
+        terminal = AtTerminal(["--casos", "0", "weekday"] + weekday("wait"))
         status, out = terminal.finish()
-        self.assertEqual(status, 1, out)
-        self.assertIn(squeezed("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"
-                               if OPTIONS.windows else
-                               "caso 1: nao terminou a tempo: seu programa ainda esperava entrada?"),
-                      squeezed(out))
+        self.assertEqual(status, 0, out)
+        right, total, rest = summary(out)
+        self.assertEqual((right, rest), (total, ""), out)
+        out = self.check(["--casos", "0", "weekday"] + weekday("wait"), 0)
+        self.assert_all_run(out, "all")
+
+    def test_a_solution_that_sleeps_for_its_pause(self):
+        # Its dialogue written, it sleeps: ended, and its pause said to be
+        # a wait without text. Where nothing comes out before the sleep,
+        # the time-out says it sleeps. Under Wine, which tells nothing of a
+        # Windows process's state, it is a time-out that asks both.
+        if OPTIONS.windows:
+            out = self.check(["--tempo", "2", "--casos", "0", "fixedraise"] + netpay("long double") + ["sleep"], 1)
+            self.assertIn("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)", out)
+            return
+        out = self.check(["--casos", "0", "netpay"] + netpay("long double") + ["sleep"], 0)
+        self.assert_all_run(out, "all")
+        self.assertRegex(out, r"pausa: uma espera sem texto, que o conferir encerrou em \d+ casos")
+        out = self.check(["--tempo", "1", "--casos", "0", "fixedraise"] + weekday("sleep"), 1)
+        self.assertIn("caso 1: nao terminou a tempo: seu programa estava parado num sleep?", out)
 
     # ---- What a solution starts ends with it -------------------------------
 

@@ -14,8 +14,14 @@
  *   nowidth      the amounts without their width (%.2f)
  *   status13     right, but main returns 13
  *   clear        clears the screen first, with a terminal's codes
- *   crlfprompt   a CR LF after the prompt, as on Windows by hand */
+ *   crlfprompt   a CR LF after the prompt, as on Windows by hand
+ *   sleep        a minute's sleep for its pause */
 #include <math.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -73,6 +79,15 @@ int main(int argc, char **argv)
             salreceber = (float)((long double)sal + grat - imp);
         }
         answer(grat, imp, salreceber);
+    }
+    if (is("sleep")) {
+        fflush(stdout);
+#ifdef _WIN32
+        Sleep(60 * 1000);
+#else
+        sleep(60);
+#endif
+        return 0;
     }
 #ifdef _WIN32
     system("pause");

@@ -26,6 +26,7 @@
  *   crash       writes its answer, then reads through a null pointer
  *   loop        reads the date, then loops for ever
  *   wait        reads the date, then waits for a key at the terminal
+ *   sleep       right, then sleeps a minute instead of its pause
  *   flood       writes 100 MB
  *   child FILE  right; in its first case it leaves a child that runs on
  *               and writes a byte to FILE every 50 ms, and in its second
@@ -238,6 +239,11 @@ int main(int argc, char **argv)
         fflush(stdout);
         volatile int *nowhere = NULL;
         *nowhere = 1;
+    }
+    if (is("sleep")) {
+        fflush(stdout);
+        nap(60 * 1000);
+        return 0;
     }
     if (is("child") && !child_case(argv[0], argv[2]))
         line("o filho do caso anterior ainda roda \n");
