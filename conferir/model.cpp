@@ -24,6 +24,7 @@ const arithmetic arithmetics[] = {
     {"float", "variaveis float e cada conta em float", false},
     {"float, com as contas em double", "variaveis float e as contas em double (com uma constante como 100.0)", false},
     {"double", "variaveis double (ou em Python, ou em JavaScript)", false},
+    {"long double", "variaveis long double", false},
 };
 
 // The run under way: its input, what it has written, how it writes a
@@ -37,25 +38,27 @@ struct model_run {
 model_run current = {nullptr, nullptr, nullptr, false};
 
 // A number of a %f conversion written with its width and precision.
-string fixed(const string &spec, double value)
+string fixed(const string &spec, long double value)
 {
     if (std::isnan(value))
         value = std::fabs(value); // "nan", never "-nan", as the programs write it
-    char text[512];
-    std::snprintf(text, sizeof text, spec.c_str(), value);
-    if (!current.ties_away || !std::isfinite(value))
+    char text[8192];
+    const string as_long = spec.substr(0, spec.size() - 1) + "Lf";
+    std::snprintf(text, sizeof text, as_long.c_str(), value);
+    // Halfway between two hundredths, written away from zero, as the
+    // printf of Windows' old C library (msvcrt) writes it. Told for a
+    // value a double holds: times 100 it is exact in long double.
+    if (!current.ties_away || !std::isfinite(value) ||
+        static_cast<long double>(static_cast<double>(value)) != value)
         return text;
-    // Halfway between two hundredths (value is a float or a double: times
-    // 100 it is exact in long double), written away from zero, as the
-    // printf of Windows' old C library (msvcrt) writes it.
     std::size_t point = spec.find('.');
     if (point == string::npos || spec[point + 1] != '2')
         return text;
-    long double hundred = static_cast<long double>(value) * 100;
+    long double hundred = value * 100;
     if (hundred - std::floor(hundred) != 0.5L)
         return text;
     long double away = (value < 0 ? -std::floor(-hundred) - 1 : std::floor(hundred) + 1) / 100;
-    std::snprintf(text, sizeof text, (spec.substr(0, spec.size() - 1) + "Lf").c_str(), away);
+    std::snprintf(text, sizeof text, as_long.c_str(), away);
     return text;
 }
 
@@ -114,12 +117,13 @@ void read_into_model(const char *format, void *const *targets, const char *kinds
         read_from(in, conversion, target);
         if (std::bit_cast<std::uint32_t>(as_float) == std::bit_cast<std::uint32_t>(unread))
             return;
-        if (*kinds == 'f') {
+        conferir::string typed = conferir::current.text->substr(before, in.taken() - before);
+        if (*kinds == 'f')
             *static_cast<float *>(*targets) = as_float;
-        } else {
-            conferir::string typed = conferir::current.text->substr(before, in.taken() - before);
+        else if (*kinds == 'l')
             *static_cast<double *>(*targets) = std::strtod(typed.c_str(), nullptr);
-        }
+        else
+            *static_cast<long double *>(*targets) = std::strtold(typed.c_str(), nullptr);
         ++targets;
         ++kinds;
     }
@@ -127,7 +131,7 @@ void read_into_model(const char *format, void *const *targets, const char *kinds
 
 // A result line: its text, each conversion written as a C library's
 // printf writes it (%d a whole number, %W.Pf a real one).
-void print_line(const char *format, const double *args, int count)
+void print_line(const char *format, const long double *args, int count)
 {
     conferir::string &out = *conferir::current.out;
     int used = 0;

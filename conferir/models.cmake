@@ -1,11 +1,10 @@
 # conferir_add_models(<target>...): each exercise of the list whose results
 # are real numbers (REAL in programs.cmake), its own source built again in
-# each arithmetic of model/console.h and linked into <target>, with the
-# table model.cpp finds them by (model_rows.h, model_rows.cpp), into each
-# <target>. For the
-# arithmetic of double variables the source is built with its float
-# variables declared double, as a student who writes double has them.
-set(conferir_arithmetics 0 1 2 3)
+# each arithmetic of model/console.h, linked into each <target> with the
+# table model.cpp finds them by (model_rows.h, model_rows.cpp). For the
+# arithmetics of double and long double variables the source is built with
+# its float variables declared so, as a student who writes them has them.
+set(conferir_arithmetics 0 1 2 3 4)
 
 function(conferir_add_models)
     set(declared "")
@@ -16,16 +15,21 @@ function(conferir_add_models)
             continue()
         endif()
         set(source ${PROJECT_SOURCE_DIR}/${${name}_folder}/${name}.cpp)
-        # The same source with double where it says float, a word of its own.
+        # The same source with double, and long double, where it says
+        # float, a word of its own.
         file(READ ${source} text)
-        string(REGEX REPLACE "([^A-Za-z0-9_])float([^A-Za-z0-9_])" "\\1double\\2" text "${text}")
-        set(as_double ${CMAKE_CURRENT_BINARY_DIR}/models/${name}_double.cpp)
-        console_write_if_changed(${as_double} "${text}")
+        foreach(type double "long double")
+            string(REGEX REPLACE "([^A-Za-z0-9_])float([^A-Za-z0-9_])" "\\1${type}\\2" as "${text}")
+            string(REPLACE " " "_" suffix "${type}")
+            console_write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/models/${name}_${suffix}.cpp "${as}")
+        endforeach()
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
         foreach(n IN LISTS conferir_arithmetics)
             set(model conferir_model_${name}_${n})
             if(n EQUAL 3)
-                add_library(${model} OBJECT ${as_double})
+                add_library(${model} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/models/${name}_double.cpp)
+            elseif(n EQUAL 4)
+                add_library(${model} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/models/${name}_long_double.cpp)
             else()
                 add_library(${model} OBJECT ${source})
             endif()

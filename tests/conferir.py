@@ -202,16 +202,20 @@ class Conferir(unittest.TestCase):
         # In float or in double, a result now and then one cent off the
         # exercise's: each such case is what the exercise's own formula
         # gives in that arithmetic, and said so; every case is right or so.
-        for kind, note in (("float", "calculado com variaveis float e cada conta em float"),
-                           ("double", "calculado com variaveis double")):
+        kinds = [("float", "float", "calculado com variaveis float e cada conta em float"),
+                 ("double", "double", "calculado com variaveis double")]
+        if OPTIONS.x87 and not OPTIONS.windows:
+            # The x87's long double, read with %Lf (msvcrt's printf has none).
+            kinds.append(("longdouble", "long double", "calculado com variaveis long double"))
+        for kind, name, note in kinds:
             with self.subTest(kind=kind):
                 words = ["--semente", "2008", "--casos", "40", "netpay"] + netpay(kind)
                 out = self.check(words, 0)
                 right, total, rest = self.assert_all_run(out)
-                found = re.fullmatch(rf"; (\d+) certos? em {kind}", rest)
+                found = re.fullmatch(rf"; (\d+) certos? em {name}", rest)
                 self.assertTrue(found, out)
                 self.assertEqual(right + int(found[1]), total, out)
-                self.assertIn(f": certo, calculado em {kind}\n", out)
+                self.assertIn(f": certo, calculado em {name}\n", out)
                 self.assertIn(f"Nota: seus numeros sao os do exercicio {note}", out)
                 self.check(["--exato"] + words, 1)
 

@@ -12,7 +12,10 @@
 //      stored (C's `sal * 5.0 / 100`, or any double constant);
 //   3  double variables and double arithmetic (C's double, Python,
 //      JavaScript): the source is built with its float variables
-//      declared double (models.cmake).
+//      declared double (models.cmake);
+//   4  long double variables and arithmetic, the system's own long
+//      double (x87's on x86, a quadruple on 64-bit ARM, a double where
+//      that is all): the source built with them declared long double.
 //
 // The reads follow the frame's own reading rules (reading.h): the same
 // characters make each number. Found first on the include path of these
@@ -25,7 +28,7 @@
 #include "dialogue.h"
 
 #ifndef CONFERIR_ARITHMETIC
-#error "CONFERIR_ARITHMETIC names the arithmetic of this build (0 to 3)"
+#error "CONFERIR_ARITHMETIC names the arithmetic of this build (0 to 4)"
 #endif
 
 #if CONFERIR_ARITHMETIC == 0
@@ -50,9 +53,12 @@ using stored = float; // what its result is stored in
 #elif CONFERIR_ARITHMETIC == 2
 using number = double;
 using stored = float;
-#else
+#elif CONFERIR_ARITHMETIC == 3
 using number = double;
 using stored = double;
+#else
+using number = long double;
+using stored = long double;
 #endif
 
 #if CONFERIR_ARITHMETIC != 0
@@ -75,6 +81,7 @@ class ext {
 public:
     explicit ext(float v) : v_(v) {}
     explicit ext(double v) : v_(static_cast<number>(v)) {}
+    explicit ext(long double v) : v_(static_cast<number>(v)) {}
     template <std::same_as<int> I>
     ext(I v) : v_(static_cast<number>(v))
     {
@@ -104,9 +111,9 @@ private:
 template <class V>
 constexpr char kind_of()
 {
-    static_assert(std::same_as<V, float> || std::same_as<V, double>,
+    static_assert(std::same_as<V, float> || std::same_as<V, double> || std::same_as<V, long double>,
                   "the exercises of real numbers read real numbers alone");
-    return std::same_as<V, float> ? 'f' : 'l';
+    return std::same_as<V, float> ? 'f' : std::same_as<V, double> ? 'l' : 'L';
 }
 
 template <class... V>
@@ -121,7 +128,7 @@ void read(const char *format, V &...vars)
 template <class... A>
 void print(const char *format, A... args)
 {
-    const double values[] = {static_cast<double>(args)...};
+    const long double values[] = {static_cast<long double>(args)...};
     print_line(format, values, static_cast<int>(sizeof...(A)));
 }
 

@@ -8,11 +8,11 @@ namespace console {
 inline namespace model {
 
 void say(const char *text);
-// One read: the variables of targets are a float or a double each, as
-// kinds says ('f', 'l').
+// One read: the variables of targets are a float, a double or a long
+// double each, as kinds says ('f', 'l', 'L').
 void read_into_model(const char *format, void *const *targets, const char *kinds);
-// One result line, its arguments each as a double.
-void print_line(const char *format, const double *args, int count);
+// One result line, its arguments each as a long double.
+void print_line(const char *format, const long double *args, int count);
 void pause();
 
 } // namespace model

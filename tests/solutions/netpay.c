@@ -5,6 +5,7 @@
  *                x87's, as on x86 with GCC);
  *   float        float variables, each step rounded to float;
  *   double       double variables, read with %lf;
+ *   longdouble   long double variables, read with %Lf;
  * and, where a second argument is given, with the one fault or oddity it
  * names (each what a real solution does):
  *   floor        each amount cut to the cent below, not rounded
@@ -56,7 +57,17 @@ int main(int argc, char **argv)
         printf("Informe o salario base \r\n");
     else if (!is("noprompt"))
         printf("Informe o salario base \n");
-    if (strcmp(type, "double") == 0) {
+    if (strcmp(type, "longdouble") == 0) {
+        long double sal = 0, grat, imp, salreceber;
+        if (scanf("%Lf", &sal) != 1)
+            sal = 0;
+        grat = sal * 5 / 100;
+        imp = sal * 7 / 100;
+        salreceber = sal + grat - imp;
+        printf("Valor da gratificacao => %7.2Lf\n", grat);
+        printf("Valor do imposto => %7.2Lf\n", imp);
+        printf("Salario a receber => %7.2Lf\n", salreceber);
+    } else if (strcmp(type, "double") == 0) {
         double sal = 0, grat, imp, salreceber;
         if (scanf("%lf", &sal) != 1)
             sal = 0;
