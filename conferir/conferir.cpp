@@ -215,6 +215,7 @@ enum class result {
     spacing,    // but for spaces and line ends
     arithmetic, // the exercise's formula, computed in another arithmetic
     rounding,   // its amounts written halfway away from zero
+    layout,     // right with the same numbers typed on other lines
     text,       // the numbers right, the words not
     wrong,
     status,     // ended with a status other than 0
@@ -225,8 +226,9 @@ enum class result {
 };
 
 struct tally {
-    std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, text = 0, wrong = 0,
-                status = 0, crashed = 0, too_much = 0, timed_out = 0, not_run = 0;
+    std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, layout = 0, text = 0,
+                wrong = 0, status = 0, crashed = 0, too_much = 0, timed_out = 0, not_run = 0;
+    std::size_t read_one_line = 0, read_by_lines = 0; // of the layout cases: what the solution reads
     std::size_t pause_same = 0, pause_other = 0, pause_none = 0, pause_wait = 0;
     std::size_t terminal_codes = 0;
     const conferir::arithmetic *in = nullptr; // of the arithmetic cases, the one they share
@@ -235,13 +237,13 @@ struct tally {
     void count(result r)
     {
         ++total;
-        std::size_t *each[] = {&right,  &spacing, &arithmetic, &rounding, &text,      &wrong,
-                               &status, &crashed, &too_much,   &timed_out, &not_run};
+        std::size_t *each[] = {&right,  &spacing, &arithmetic, &rounding,  &layout, &text,
+                               &wrong,  &status, &crashed,    &too_much, &timed_out, &not_run};
         ++*each[static_cast<int>(r)];
     }
     bool all_right(bool exact) const
     {
-        return right + (exact ? 0 : spacing + arithmetic + rounding) == total;
+        return right + (exact ? 0 : spacing + arithmetic + rounding + layout) == total;
     }
 };
 
@@ -252,6 +254,7 @@ struct answers {
     list<model_answer> others;
     list<string> written; // each of others as the program writes: its line ends, its pause
     std::size_t dialogue = 0; // the characters other than blanks of the program's dialogue
+    string program;           // the exercise's program, which gave ours
 };
 
 string quoted(const string &typed) { return "\"" + shown(typed) + "\""; }
@@ -496,6 +499,7 @@ string summary_of(const tally &t)
     } parts[] = {
         {t.arithmetic, "certo em " + in, "certos em " + in},
         {t.rounding, "difere so no arredondamento", "diferem so no arredondamento"},
+        {t.layout, "so na disposicao dos numeros em linhas", "so na disposicao dos numeros em linhas"},
         {t.spacing, "so nos espacos ou fins de linha", "so nos espacos ou fins de linha"},
         {t.text, "so no texto", "so no texto"},
         {t.wrong, "errado", "errados"},
@@ -549,9 +553,13 @@ const char rounding_note[] =
     "de zero (como o printf antigo do Windows, msvcrt, escreve); o exercicio o\n"
     "escreve com o centavo par.\n";
 
-const char layout_note[] =
+const char one_line_note[] =
     "\nNota: seu programa le os numeros de uma linha so; no console eles podem vir em\n"
-    "linhas separadas: so os casos assim falham.\n";
+    "linhas separadas (com os mesmos numeros numa linha so, ele acerta).\n";
+
+const char by_lines_note[] =
+    "\nNota: seu programa le um numero por linha; no console eles podem vir na mesma\n"
+    "linha, separados por espacos (com um numero por linha, ele acerta).\n";
 
 const char text_note[] =
     "\nNota: nos casos \"so no texto\" os numeros estao certos: confira as palavras,\n"
@@ -621,6 +629,59 @@ void show_cases(list<to_show> &cases)
                     cases.size() - shown_at_most);
 }
 
+// The same numbers typed in another layout: each on a line of its own
+// (by_lines), or all on one line; "" where that is what was typed, or
+// where the text holds more than numbers and blanks (a date's slashes).
+string laid_out(const string &typed, bool by_lines)
+{
+    if (typed.empty() || typed.back() != '\n' ||
+        typed.find_first_not_of("0123456789+-.eE \t\r\n") != string::npos)
+        return "";
+    string text;
+    for (std::size_t i = 0; i < typed.size();) {
+        if (typed[i] != ' ' && typed[i] != '\t' && typed[i] != '\r' && typed[i] != '\n') {
+            text += typed[i++];
+            continue;
+        }
+        while (i < typed.size() && (typed[i] == ' ' || typed[i] == '\t' || typed[i] == '\r' || typed[i] == '\n'))
+            ++i;
+        if (!text.empty())
+            text += i == typed.size() || by_lines ? '\n' : ' ';
+    }
+    return text == typed ? "" : text;
+}
+
+// A case that fails, tried again with its numbers in another layout: a
+// solution right there reads the numbers as one layout has them, which the
+// console does not hold it to (the user types them as he likes). Its
+// verdict is then layout, else not.
+judged in_another_layout(const options &o, const list<string> &solution, const check_case &c,
+                         const answers &ours, const string &pause, const char *prompts, tally &t)
+{
+    for (bool by_lines : {false, true}) {
+        string typed = laid_out(c.typed, by_lines);
+        if (typed.empty())
+            continue;
+        // The exercise's program answers the same whatever the layout: else
+        // the layout is not for a user to choose, and no excuse.
+        outcome program = run({ours.program}, typed, own_seconds);
+        if (!(program.out == ours.ours.out) || program.status != 0)
+            continue;
+        outcome theirs = run(solution, typed, o.seconds, ours.dialogue);
+        tally scratch;
+        judged j = judge(theirs, ours, pause, prompts, scratch);
+        if (j.is == result::right || j.is == result::spacing || j.is == result::arithmetic ||
+            j.is == result::rounding) {
+            ++*(by_lines ? &t.read_by_lines : &t.read_one_line);
+            return {result::layout,
+                    by_lines ? "certo so com um numero por linha: " + quoted(typed)
+                             : "certo so com os numeros numa linha so: " + quoted(typed),
+                    "", 0};
+        }
+    }
+    return {};
+}
+
 // Checks one solution on every case; with details, says each case that is
 // not right and the notes, else nothing.
 checked check(const options &o, const list<string> &solution, const list<check_case> &cases,
@@ -629,9 +690,6 @@ checked check(const options &o, const list<string> &solution, const list<check_c
     checked result;
     list<to_show> asked_shown, odd_shown;
     std::size_t number = 0, hung_in_a_row = 0;
-    // Of the cases asked: failing with the numbers on one line, and on
-    // several; accepted with them on one line.
-    std::size_t failed_one_line = 0, failed_lines = 0, passed_one_line = 0;
     bool gave_up = false;
     for (const check_case &c : cases) {
         ++number;
@@ -648,6 +706,10 @@ checked check(const options &o, const list<string> &solution, const list<check_c
             return result;
         }
         judged j = judge(theirs, expected[number - 1], pause, prompts, t);
+        if ((j.is == result::text || j.is >= result::wrong) && !c.odd && !c.far)
+            if (judged other = in_another_layout(o, solution, c, expected[number - 1], pause, prompts, t);
+                other.is == result::layout)
+                j = other;
         t.count(j.is);
         if (j.is == result::arithmetic)
             t.shared &= j.in;
@@ -657,14 +719,6 @@ checked check(const options &o, const list<string> &solution, const list<check_c
                      (o.exact && j.is != result::right);
         if (fails && counts && result.first_failing == 0)
             result.first_failing = number;
-        if (!c.odd && !c.far) {
-            std::size_t end = c.typed.find('\n');
-            bool one_line = end == string::npos || end + 1 == c.typed.size();
-            if (fails)
-                ++*(one_line ? &failed_one_line : &failed_lines);
-            else if (one_line)
-                ++passed_one_line;
-        }
         if (j.is != result::right)
             (c.odd || c.far ? odd_shown : asked_shown).push_back({number, &c, j});
     }
@@ -708,8 +762,10 @@ checked check(const options &o, const list<string> &solution, const list<check_c
     }
     if (a.rounding + d.rounding + f.rounding > 0)
         std::fputs(rounding_note, stdout);
-    if (failed_lines > 0 && failed_one_line == 0 && passed_one_line > 0)
-        std::fputs(layout_note, stdout);
+    if (a.read_one_line > 0)
+        std::fputs(one_line_note, stdout);
+    if (a.read_by_lines > 0)
+        std::fputs(by_lines_note, stdout);
     if (a.text + d.text + f.text > 0)
         std::fputs(text_note, stdout);
     if (a.terminal_codes + d.terminal_codes + f.terminal_codes > 0)
@@ -789,6 +845,7 @@ int main(int argc, char **argv)
     list<answers> expected;
     for (const check_case &c : cases) {
         answers each;
+        each.program = program;
         each.ours = run({program}, c.typed, own_seconds);
         const outcome &ours = each.ours;
         if (ours.ended != outcome::how::ended || ours.status != 0) {

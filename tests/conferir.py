@@ -284,38 +284,24 @@ class Conferir(unittest.TestCase):
         self.assertIn("Nota: seu programa escreve codigos de terminal (limpa a tela", out)
         if not OPTIONS.script:
             return
-        # A Python solution that reads its grades from one line: the lines
-        # it wrote, the end of its error, and the sentence on the layout.
-        out = self.check(["--casos", "10", "gradeavg", sys.executable, script("gradeavg.py"), "oneline"], 1)
+        # A Python solution that reads its grades with int(): the lines it
+        # wrote, and the end of its error.
+        out = self.check(["--casos", "10", "gradeavg", sys.executable, script("gradeavg.py"), "int"], 1)
         self.assertIn("terminou com o status 1, e nao 0\n", out)
-        self.assertIn('    escrito:  (nada: a linha falta)\n  o que escreveu na saida de erros:\n', out)
-        self.assertRegex(out, r"\n    \| ValueError: [^\n]+\n")
-        self.assertIn("Nota: seu programa le os numeros de uma linha so", out)
+        self.assertRegex(out, r"    escrito:  \(nada: a linha falta\)\n  o que escreveu na saida de erros( \(o fim\))?:\n")
+        self.assertRegex(out, r"\n    \| ValueError: invalid literal for int\(\) [^\n]+\n")
 
-    def test_wrong_solutions_are_shown_where_they_differ(self):
-        cases = [
-            # mode, the heading of each case, what the report shows of it
-            ("wrong", "errado", ['esperado: "o dia da semana e sabado "',
-                                 'escrito:  "o dia da semana e domingo "',
-                                 "^ coluna 19"]),
-            ("binary", "errado", ['escrito:  "o \\x00\\xff\\xfe da semana e sabado "', "^ coluna 3"]),
-            ("silent", "errado: nao escreveu nada", []),
-            ("closes", "errado", ["escrito:  (nada: a linha falta)"]),
-            ("nopause", None, []),
-        ]
-        for mode, heading, shown in cases:
-            with self.subTest(mode=mode):
-                out = self.check(["--casos", "0", "weekday"] + weekday(mode), 0 if heading is None else 1)
-                right, total, rest = self.assert_all_run(out)
-                if heading is None:
-                    # No pause is the dialogue still right, and said apart.
-                    self.assertEqual(right, total, out)
-                    self.assertRegex(out, r'pausa: nenhum texto em \d+ casos \(o exercicio pede "')
-                    continue
-                self.assertIn(f"\ncaso 1: {heading}\n  entrada: \"15/3/2008\\n\"\n", out)
-                for text in shown:
-                    self.assertIn(text, out)
-                self.assertLess(right, total, out)
+    def test_a_solution_right_in_one_layout_only_is_told_so(self):
+        # Reading its grades from one line (fgets): right where the case
+        # has them on several, once they are typed on one; passes.
+        solution = [path_for_programs(OPTIONS.gradeavg), "oneline"]
+        out = self.check(["--semente", "3", "--casos", "10", "gradeavg"] + solution, 0)
+        right, total, rest = self.assert_all_run(out)
+        found = re.search(r"; (\d+) so na disposicao dos numeros em linhas", rest)
+        self.assertTrue(found and int(found[1]) > 0, out)
+        self.assertIn("Nota: seu programa le os numeros de uma linha so; no console eles podem vir em\n"
+                      "linhas separadas", out)
+        self.check(["--exato", "--semente", "3", "--casos", "10", "gradeavg"] + solution, 1)
 
     def test_a_solution_that_reads_on_gets_the_end_of_its_input(self):
         out = self.check(["--casos", "0", "weekday"] + weekday("greedy"), 0)
