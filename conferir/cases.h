@@ -21,6 +21,7 @@ struct table_case {
 struct program_row {
     const char *name;
     const char *prompts;      // every prompt, as a pipe gets them: one after another
+    std::size_t prompt_count; // how many: one for each read
     const char *const *draws; // each a typing, its numbers in braces:
     std::size_t draw_count;   // what a user of the exercise types,
     std::size_t far_count;    // then what none does (FAR in programs.cmake)

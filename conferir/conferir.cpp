@@ -217,6 +217,7 @@ enum class result {
     rounding,   // its amounts written halfway away from zero
     layout,     // right with the same numbers typed on other lines
     text,       // the numbers right, the words not
+    late_prompt, // at a terminal, waited for a read before its prompt
     wrong,
     status,     // ended with a status other than 0
     crashed,
@@ -227,7 +228,8 @@ enum class result {
 
 struct tally {
     std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, layout = 0, text = 0,
-                wrong = 0, status = 0, crashed = 0, too_much = 0, timed_out = 0, not_run = 0;
+                late_prompt = 0, wrong = 0, status = 0, crashed = 0, too_much = 0, timed_out = 0,
+                not_run = 0;
     std::size_t read_one_line = 0, read_by_lines = 0; // of the layout cases: what the solution reads
     std::size_t pause_same = 0, pause_other = 0, pause_none = 0, pause_wait = 0;
     std::size_t terminal_codes = 0;
@@ -237,8 +239,8 @@ struct tally {
     void count(result r)
     {
         ++total;
-        std::size_t *each[] = {&right,  &spacing, &arithmetic, &rounding,  &layout, &text,
-                               &wrong,  &status, &crashed,    &too_much, &timed_out, &not_run};
+        std::size_t *each[] = {&right,  &spacing, &arithmetic, &rounding, &layout,    &text,   &late_prompt,
+                               &wrong,  &status,  &crashed,    &too_much, &timed_out, &not_run};
         ++*each[static_cast<int>(r)];
     }
     bool all_right(bool exact) const
@@ -461,6 +463,17 @@ judged judge(const outcome &theirs, const answers &ours, const string &pause, co
         j.lines += last_of_errors(theirs.errors);
         return j;
     }
+    // (A prompt missing altogether is a text that differs, said so.)
+    if (theirs.late_prompt > 0 &&
+        !(v.is == verdict::kind::text && found.hint == text_hint::missing_prompt)) {
+        // At a console its user would type into a blank screen, or under
+        // the answer to the read before.
+        j.is = result::late_prompt;
+        j.what = formatted("o programa espera a leitura %zu antes de escrever a sua pergunta: no "
+                           "console, o usuario nao sabe o que digitar",
+                           theirs.late_prompt);
+        return j;
+    }
     if (in != nullptr) {
         j.is = in->in->exercise && in->ties_away ? result::rounding : result::arithmetic;
         j.what = j.is == result::rounding
@@ -502,6 +515,7 @@ string summary_of(const tally &t)
         {t.layout, "so na disposicao dos numeros em linhas", "so na disposicao dos numeros em linhas"},
         {t.spacing, "so nos espacos ou fins de linha", "so nos espacos ou fins de linha"},
         {t.text, "so no texto", "so no texto"},
+        {t.late_prompt, "com a pergunta depois da leitura", "com a pergunta depois da leitura"},
         {t.wrong, "errado", "errados"},
         {t.status, "terminou com status diferente de 0", "terminaram com status diferente de 0"},
         {t.crashed, "terminou com uma falha", "terminaram com uma falha"},
@@ -656,7 +670,8 @@ string laid_out(const string &typed, bool by_lines)
 // console does not hold it to (the user types them as he likes). Its
 // verdict is then layout, else not.
 judged in_another_layout(const options &o, const list<string> &solution, const check_case &c,
-                         const answers &ours, const string &pause, const char *prompts, tally &t)
+                         const answers &ours, const string &pause, const char *prompts, std::size_t reads,
+                         tally &t)
 {
     for (bool by_lines : {false, true}) {
         string typed = laid_out(c.typed, by_lines);
@@ -667,7 +682,8 @@ judged in_another_layout(const options &o, const list<string> &solution, const c
         outcome program = run({ours.program}, typed, own_seconds);
         if (!(program.out == ours.ours.out) || program.status != 0)
             continue;
-        outcome theirs = run(solution, typed, o.seconds, ours.dialogue);
+        const dialogue_facts facts = {ours.dialogue, reads};
+        outcome theirs = run(solution, typed, o.seconds, &facts);
         tally scratch;
         judged j = judge(theirs, ours, pause, prompts, scratch);
         if (j.is == result::right || j.is == result::spacing || j.is == result::arithmetic ||
@@ -685,7 +701,8 @@ judged in_another_layout(const options &o, const list<string> &solution, const c
 // Checks one solution on every case; with details, says each case that is
 // not right and the notes, else nothing.
 checked check(const options &o, const list<string> &solution, const list<check_case> &cases,
-              const list<answers> &expected, const string &pause, const char *prompts, bool details)
+              const list<answers> &expected, const string &pause, const char *prompts, std::size_t reads,
+              bool details)
 {
     checked result;
     list<to_show> asked_shown, odd_shown;
@@ -699,15 +716,16 @@ checked check(const options &o, const list<string> &solution, const list<check_c
             t.count(result::not_run);
             continue;
         }
-        outcome theirs = run(solution, c.typed, o.seconds, expected[number - 1].dialogue);
+        const dialogue_facts facts = {expected[number - 1].dialogue, reads};
+        outcome theirs = run(solution, c.typed, o.seconds, &facts);
         if (theirs.ended == outcome::how::not_run) {
             result.is = checked::how::not_run;
             result.why = theirs.why;
             return result;
         }
         judged j = judge(theirs, expected[number - 1], pause, prompts, t);
-        if ((j.is == result::text || j.is >= result::wrong) && !c.odd && !c.far)
-            if (judged other = in_another_layout(o, solution, c, expected[number - 1], pause, prompts, t);
+        if ((j.is == result::text || j.is >= result::wrong) && !c.odd && !c.far && theirs.late_prompt == 0)
+            if (judged other = in_another_layout(o, solution, c, expected[number - 1], pause, prompts, reads, t);
                 other.is == result::layout)
                 j = other;
         t.count(j.is);
@@ -715,7 +733,7 @@ checked check(const options &o, const list<string> &solution, const list<check_c
             t.shared &= j.in;
         hung_in_a_row = j.is == result::timed_out ? hung_in_a_row + 1 : 0;
         bool counts = (!c.odd && !c.far) || o.exact;
-        bool fails = j.is == result::text || j.is >= result::wrong ||
+        bool fails = j.is >= result::text ||
                      (o.exact && j.is != result::right);
         if (fails && counts && result.first_failing == 0)
             result.first_failing = number;
@@ -877,7 +895,7 @@ int main(int argc, char **argv)
     if (o.table)
         std::fputs(table_header, stdout);
     for (const auto &solution : o.solutions) {
-        checked c = check(o, solution, cases, expected, pause, prompts.c_str(), details);
+        checked c = check(o, solution, cases, expected, pause, prompts.c_str(), row->prompt_count, details);
         if (c.is == checked::how::not_run && details)
             misused(c.why);
         status = std::max(status, c.is == checked::how::passed ? 0 : c.is == checked::how::failed ? 1 : 2);

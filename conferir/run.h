@@ -29,6 +29,7 @@ struct outcome {
     bool sleeping = false; // ... in a sleep, as far as the system tells
     bool waiting_known = true; // ... where the system tells
     bool waited_at_end = false; // ended by conferir: its dialogue written, it only waited
+    std::size_t late_prompt = 0; // at a terminal: the read (from 1) it waited for, nothing written before
     string why;
 };
 
@@ -54,13 +55,27 @@ inline constexpr double waiting_share = 0.1;
 // pause is then a wait without text (a sleep, a second key). Seconds.
 inline constexpr double quiet_at_end = 1.0;
 
+// What conferir knows of the dialogue a solution should have, to run it
+// as a user at a console meets it.
+struct dialogue_facts {
+    // The characters other than spaces and line ends its whole dialogue
+    // holds: a solution that has written as many and then waits
+    // quiet_at_end, none of its processes running, is done (where the
+    // system tells).
+    std::size_t characters = 0;
+    // The exercise's reads, each after its prompt. Where the system has
+    // terminals of its own and the input can be typed, the solution runs
+    // at one, each line typed once it waits for it; one that waits for a
+    // read with nothing written since the last line (its prompt after its
+    // read) is told (late_prompt): for the first read, and for each where
+    // each read's numbers are a line of their own.
+    std::size_t reads = 0;
+};
+
 // Runs argv (argv[0] found on the PATH as the system finds commands) with
-// input, for at most seconds. With dialogue (the count of characters other
-// than spaces and line ends that its whole dialogue holds), it is ended
-// once it has written that many and has waited quiet_at_end since, none of
-// its processes running (where the system tells).
+// input, for at most seconds; with facts, as they say.
 outcome run(const list<string> &argv, const string &input, double seconds,
-            std::size_t dialogue = 0);
+            const dialogue_facts *facts = nullptr);
 
 // Why the command whose first word is command cannot be started, in a
 // sentence for the user; "" where it can (as far as can be told before it

@@ -2,6 +2,7 @@
 // shell, in a process group of its own, which is ended with the command.
 #include "run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "pause.h"
@@ -183,16 +185,20 @@ string find_program(const string &word, int &why)
     }
 }
 
-// A terminal of the solution's own (a pseudo-terminal), with a key typed
-// on it ahead: a solution that waits for a key at its end by reading its
-// terminal (a getch(), `read < /dev/tty`) gets it at once, as one that
-// reads its input gets the end of it, whether conferir itself runs at a
-// terminal or not. What the solution writes there is read and dropped.
+// A terminal of the solution's own (a pseudo-terminal). Either its
+// dialogue is there, as at a console (stdin and stdout the terminal, which
+// passes every byte as it is: no echo, no signal keys, no line end made
+// CR LF, lines handed over whole), and conferir types each line when the
+// solution waits for it; or only its closing key is, typed ahead: a
+// solution that waits for a key at its end by reading its terminal (a
+// getch(), `read < /dev/tty`) gets it at once, as one that reads its input
+// gets the end of it. What the solution writes to a terminal of the second
+// kind is read and dropped.
 struct own_terminal {
     int master = -1;
     string slave;
 
-    own_terminal()
+    explicit own_terminal(bool dialogue)
     {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0)
@@ -206,9 +212,31 @@ struct own_terminal {
         slave = name;
         close_on_exec(master);
         fcntl(master, F_SETFL, O_NONBLOCK);
-        const char key = '\r';
-        ssize_t typed = ::write(master, &key, 1);
-        static_cast<void>(typed);
+        if (dialogue) {
+            int tty = open(slave.c_str(), O_RDWR | O_NOCTTY);
+            termios modes = {};
+            if (tty < 0 || tcgetattr(tty, &modes) != 0) {
+                if (tty >= 0)
+                    close(tty);
+                close(master);
+                master = -1;
+                return;
+            }
+            modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+            modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ISIG | IEXTEN);
+            modes.c_lflag |= ICANON;
+            for (cc_t *key : {&modes.c_cc[VERASE], &modes.c_cc[VKILL], &modes.c_cc[VWERASE],
+                              &modes.c_cc[VREPRINT], &modes.c_cc[VLNEXT]})
+                *key = _POSIX_VDISABLE;
+            modes.c_cc[VEOF] = end_of_input;
+            tcsetattr(tty, TCSANOW, &modes);
+            close(tty);
+        } else {
+            const char key = '\r';
+            ssize_t typed = ::write(master, &key, 1);
+            static_cast<void>(typed);
+        }
     }
     ~own_terminal()
     {
@@ -224,30 +252,82 @@ struct own_terminal {
         while (master >= 0 && ::read(master, dropped, sizeof dropped) > 0)
             continue;
     }
+
+    // The key that ends the input, typed at the start of a line (Ctrl+D).
+    static constexpr cc_t end_of_input = 4;
 };
+
+// Whether an input can be typed at a terminal as it is: printable
+// characters, tabs and line ends alone, in lines a terminal hands over
+// whole, ending with a line end.
+bool typeable(const string &input)
+{
+    std::size_t line = 0;
+    for (char c : input) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            line = 0;
+            continue;
+        }
+        if (!(byte == '\t' || (byte >= 0x20 && byte < 0x7F)) || ++line > 1000)
+            return false;
+    }
+    return !input.empty() && input.back() == '\n';
+}
+
+// Whether the command (its first process) waits in a read of its
+// terminal, as /proc tells where in the system it waits: 1 if so, 0 if
+// not, -1 where it is blocked and the system does not say where (a wchan
+// of "0": then only a wait that lasts counts).
+int reading_terminal(pid_t pid)
+{
+    char text[512] = {};
+    int fd = open(("/proc/" + decimal(static_cast<int>(pid)) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    close(fd);
+    const char *paren = n > 0 ? std::strrchr(text, ')') : nullptr;
+    if (paren == nullptr || paren[1] != ' ' || paren[2] != 'S')
+        return 0;
+    char where[128] = {};
+    fd = open(("/proc/" + decimal(static_cast<int>(pid)) + "/wchan").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    n = ::read(fd, where, sizeof where - 1);
+    close(fd);
+    if (n <= 0 || std::strcmp(where, "0") == 0)
+        return -1;
+    return std::strstr(where, "tty") != nullptr || std::strcmp(where, "wait_woken") == 0;
+}
 
 // The child's side: a session and a group of its own, whose terminal is
 // its own (own_terminal) where there is one, the pipes as its standard
 // streams, the signals as a program finds them, and the program. Where it
 // cannot be run, its errno goes back through failed.
 [[noreturn]] void become(const string &program, const list<string> &argv, int in,
-                         int out, int errors, int failed, const string &terminal)
+                         int out, int errors, int failed, const string &terminal, bool dialogue)
 {
     setsid();
+    int tty = -1;
     if (!terminal.empty()) {
-        int tty = open(terminal.c_str(), O_RDWR); // the session's terminal from now on
+        tty = open(terminal.c_str(), O_RDWR); // the session's terminal from now on
 #ifdef TIOCSCTTY
         if (tty >= 0)
             ioctl(tty, TIOCSCTTY, 0);
 #endif
-        if (tty > 2)
-            close(tty);
+        if (tty >= 0 && dialogue)
+            in = out = tty;
     }
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
         std::signal(sig, SIG_DFL);
     dup2(in, 0);
     dup2(out, 1);
     dup2(errors, 2);
+    // The program has these as its standard streams alone.
+    for (int fd : {in, out, errors, tty})
+        if (fd > 2)
+            close_on_exec(fd);
     list<char *> words;
     for (const string &word : argv)
         words.push_back(const_cast<char *>(word.c_str()));
@@ -284,8 +364,9 @@ string cannot_run(const string &command, int why)
 
 } // namespace
 
-outcome run(const list<string> &argv, const string &input, double seconds, std::size_t dialogue)
+outcome run(const list<string> &argv, const string &input, double seconds, const dialogue_facts *facts)
 {
+    const std::size_t dialogue = facts != nullptr ? facts->characters : 0;
     watch_interrupts();
     outcome result;
     int why = 0;
@@ -295,7 +376,10 @@ outcome run(const list<string> &argv, const string &input, double seconds, std::
         result.why = cannot_run(argv[0], why);
         return result;
     }
-    own_terminal terminal;
+    // At a terminal as at a console, where the input can be typed there.
+    const bool at_terminal = facts != nullptr && facts->reads > 0 && typeable(input);
+    own_terminal terminal(at_terminal);
+    const bool typing = at_terminal && terminal.master >= 0;
     int in[2], out[2], errors[2], failed[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(errors) != 0 || pipe(failed) != 0) {
         result.ended = outcome::how::not_run;
@@ -306,7 +390,7 @@ outcome run(const list<string> &argv, const string &input, double seconds, std::
         close_on_exec(fd);
     pid_t pid = fork();
     if (pid == 0)
-        become(program, argv, in[0], out[1], errors[1], failed[1], terminal.slave);
+        become(program, argv, in[0], out[1], errors[1], failed[1], terminal.slave, typing);
     // Its session, and so its group, is made before it runs the program,
     // which the read of failed below waits for: the group can be ended
     // from then on.
@@ -355,10 +439,21 @@ outcome run(const list<string> &argv, const string &input, double seconds, std::
 
     std::size_t given = 0;
     int to_child = in[1];
-    if (input.empty()) {
+    if (input.empty() || typing) {
         close(to_child);
         to_child = -1;
     }
+    // At a terminal: its output comes from there, and its input goes
+    // there a line at a time, each once it waits for it.
+    const int from = typing ? terminal.master : out[0];
+    list<string> lines;
+    for (std::size_t at = 0; typing && at < input.size();) {
+        std::size_t end = input.find('\n', at);
+        lines.push_back(input.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    std::size_t typed = 0, waits = 0, ends_typed = 0, written_since_typed = 0;
+    double last_typed = seconds_now();
     const double deadline = seconds_now() + seconds;
     bool exited = false, output_ended = false;
     int status = 0;
@@ -378,19 +473,21 @@ outcome run(const list<string> &argv, const string &input, double seconds, std::
             result.sleeping = waiting == 1 && group_sleeping(pid);
             break;
         }
-        if (!exited && dialogue > 0 && to_child == -1 && written >= dialogue &&
+        if (!exited && dialogue > 0 && to_child == -1 && (!typing || typed == lines.size()) &&
+            written >= dialogue &&
             now - last_written >= quiet_at_end && group_running(pid) == 0) {
             result.waited_at_end = true; // its dialogue is done: what it waits for is its pause
             break;
         }
-        pollfd watched[4] = {{out[0], POLLIN, 0}, {interrupted[0], POLLIN, 0}, {from_errors, POLLIN, 0},
+        pollfd watched[4] = {{from, POLLIN, 0}, {interrupted[0], POLLIN, 0}, {from_errors, POLLIN, 0},
                              {to_child, POLLOUT, 0}};
         int wait_ms = exited ? 1000 : 20;
         if (poll(watched, to_child == -1 ? 3 : 4, wait_ms) < 0 && errno != EINTR)
             break;
         if (watched[2].revents != 0)
             read_errors();
-        terminal.drain();
+        if (!typing)
+            terminal.drain();
         if (interrupt_signal != 0)
             end_by_interrupt(pid);
         if (to_child != -1 && (watched[3].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -404,11 +501,14 @@ outcome run(const list<string> &argv, const string &input, double seconds, std::
         }
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char chunk[65536];
-            ssize_t n = ::read(out[0], chunk, sizeof chunk);
+            ssize_t n = ::read(from, chunk, sizeof chunk);
             if (n > 0) {
                 result.out.append(chunk, static_cast<std::size_t>(n));
-                for (ssize_t i = 0; i < n; ++i)
-                    written += !(chunk[i] == ' ' || chunk[i] == '\t' || chunk[i] == '\r' || chunk[i] == '\n');
+                for (ssize_t i = 0; i < n; ++i) {
+                    bool blank = chunk[i] == ' ' || chunk[i] == '\t' || chunk[i] == '\r' || chunk[i] == '\n';
+                    written += !blank;
+                    written_since_typed += !blank;
+                }
                 last_written = seconds_now();
                 if (result.out.size() > most_output) {
                     result.ended = outcome::how::too_much;
@@ -419,6 +519,31 @@ outcome run(const list<string> &argv, const string &input, double seconds, std::
             }
         } else if (exited && watched[0].revents == 0) {
             output_ended = true; // held open by nothing of its own any more
+        }
+        const double quiet = std::min(seconds_now() - last_written, seconds_now() - last_typed);
+        if (typing && !exited && watched[0].revents == 0 && quiet >= 0.03 && ends_typed < 3 &&
+            (reading_terminal(pid) == 1 || (quiet >= 0.3 && reading_terminal(pid) == -1))) {
+            // It waits for a line. What it wrote before it began to wait is
+            // in the terminal by now: taken first, then was its prompt
+            // written?
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(from, chunk, sizeof chunk)) > 0;)
+                for (ssize_t i = 0; i < n; ++i) {
+                    result.out += chunk[i];
+                    bool blank = chunk[i] == ' ' || chunk[i] == '\t' || chunk[i] == '\r' || chunk[i] == '\n';
+                    written += !blank;
+                    written_since_typed += !blank;
+                }
+            const std::size_t read = waits++;
+            if (read < facts->reads && (read == 0 || lines.size() == facts->reads) &&
+                written_since_typed == 0 && result.late_prompt == 0)
+                result.late_prompt = read + 1;
+            const string line = typed < lines.size() ? lines[typed++] : string(1, char(own_terminal::end_of_input));
+            ends_typed += typed == lines.size() && line[0] == char(own_terminal::end_of_input);
+            ssize_t n = ::write(terminal.master, line.data(), line.size());
+            static_cast<void>(n);
+            last_typed = seconds_now();
+            written_since_typed = 0;
         }
     }
     if (to_child != -1)

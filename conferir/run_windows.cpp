@@ -168,7 +168,7 @@ double cpu_seconds(HANDLE process)
 
 } // namespace
 
-outcome run(const list<string> &argv, const string &input, double seconds, std::size_t)
+outcome run(const list<string> &argv, const string &input, double seconds, const dialogue_facts *)
 {
     static bool watching =
         (InitializeCriticalSection(&starting), SetConsoleCtrlHandler(on_interrupt, TRUE));

@@ -373,6 +373,20 @@ class Conferir(unittest.TestCase):
         out = self.check(["--tempo", "1", "--casos", "0", "fixedraise"] + weekday("sleep"), 1)
         self.assertIn("caso 1: nao terminou a tempo: seu programa estava parado num sleep?", out)
 
+    def test_a_prompt_after_its_read_fails(self):
+        # Its prompt written only once it has read the grades: at a
+        # terminal its user would type into a blank screen. Told where
+        # conferir runs a solution at a terminal of its own (not on
+        # Windows, where it is right as the pipe sees it).
+        out = self.check(["--casos", "3", "gradeavg", path_for_programs(OPTIONS.gradeavg), "late"],
+                         0 if OPTIONS.windows else 1)
+        right, total, rest = self.assert_all_run(out)
+        if OPTIONS.windows:
+            self.assertRegex(rest, r"^(; \d+ certos? em double)?$", out)
+            return
+        self.assertEqual((right, rest), (0, f"; {total} com a pergunta depois da leitura"), out)
+        self.assertIn(": o programa espera a leitura 1 antes de escrever a sua pergunta", out)
+
     # ---- What a solution starts ends with it -------------------------------
 
     def assert_ticks_stop(self, ticks):

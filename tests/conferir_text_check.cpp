@@ -142,7 +142,7 @@ void lists(std::size_t round)
 
 int main(int argc, char **argv)
 {
-    std::size_t rounds = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
+    std::size_t rounds = argc > 1 ? static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10)) : 20000;
     for (std::size_t round = 0; round < rounds; ++round) {
         strings(round);
         lists(round);
