@@ -216,6 +216,7 @@ enum class result {
     arithmetic, // the exercise's formula, computed in another arithmetic
     rounding,   // its amounts written halfway away from zero
     layout,     // right with the same numbers typed on other lines
+    right_status, // right, but main's status was not 0
     text,       // the numbers right, the words not
     late_prompt, // at a terminal, waited for a read before its prompt
     wrong,
@@ -227,8 +228,8 @@ enum class result {
 };
 
 struct tally {
-    std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, layout = 0, text = 0,
-                late_prompt = 0, wrong = 0, status = 0, crashed = 0, too_much = 0, timed_out = 0,
+    std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, layout = 0,
+                right_status = 0, text = 0, late_prompt = 0, wrong = 0, status = 0, crashed = 0, too_much = 0, timed_out = 0,
                 not_run = 0;
     std::size_t read_one_line = 0, read_by_lines = 0; // of the layout cases: what the solution reads
     std::size_t pause_same = 0, pause_other = 0, pause_none = 0, pause_wait = 0;
@@ -239,13 +240,14 @@ struct tally {
     void count(result r)
     {
         ++total;
-        std::size_t *each[] = {&right,  &spacing, &arithmetic, &rounding, &layout,    &text,   &late_prompt,
-                               &wrong,  &status,  &crashed,    &too_much, &timed_out, &not_run};
+        std::size_t *each[] = {&right,        &spacing, &arithmetic, &rounding, &layout,
+                               &right_status, &text,    &late_prompt, &wrong,    &status,
+                               &crashed,      &too_much, &timed_out,  &not_run};
         ++*each[static_cast<int>(r)];
     }
     bool all_right(bool exact) const
     {
-        return right + (exact ? 0 : spacing + arithmetic + rounding + layout) == total;
+        return right + (exact ? 0 : spacing + arithmetic + rounding + layout + right_status) == total;
     }
 };
 
@@ -448,7 +450,11 @@ judged judge(const outcome &theirs, const answers &ours, const string &pause, co
     judged j;
     if (theirs.ended == outcome::how::signaled || theirs.status != 0) {
         // However it ended, what it wrote against what was expected.
-        j.is = theirs.ended == outcome::how::signaled ? result::crashed : result::status;
+        // A right dialogue with another status is said, and accepted: a
+        // teacher does not fail a `void main` for it. A crash is a crash.
+        j.is = theirs.ended == outcome::how::signaled ? result::crashed
+               : dialogue_right                       ? result::right_status
+                                                      : result::status;
         string how = theirs.ended == outcome::how::signaled
                          ? "terminou com uma falha (" + how_it_crashed(theirs.status) + ")"
                          : formatted("terminou com o status %d, e nao 0", theirs.status);
@@ -460,7 +466,8 @@ judged judge(const outcome &theirs, const answers &ours, const string &pause, co
             j.what = how;
         if (!dialogue_right && !theirs.out.empty())
             j.lines = where_it_differs(v);
-        j.lines += last_of_errors(theirs.errors);
+        if (j.is != result::right_status)
+            j.lines += last_of_errors(theirs.errors);
         return j;
     }
     // (A prompt missing altogether is a text that differs, said so.)
@@ -513,6 +520,7 @@ string summary_of(const tally &t)
         {t.arithmetic, "certo em " + in, "certos em " + in},
         {t.rounding, "difere so no arredondamento", "diferem so no arredondamento"},
         {t.layout, "so na disposicao dos numeros em linhas", "so na disposicao dos numeros em linhas"},
+        {t.right_status, "certo, mas com status diferente de 0", "certos, mas com status diferente de 0"},
         {t.spacing, "so nos espacos ou fins de linha", "so nos espacos ou fins de linha"},
         {t.text, "so no texto", "so no texto"},
         {t.late_prompt, "com a pergunta depois da leitura", "com a pergunta depois da leitura"},
@@ -687,7 +695,7 @@ judged in_another_layout(const options &o, const list<string> &solution, const c
         tally scratch;
         judged j = judge(theirs, ours, pause, prompts, scratch);
         if (j.is == result::right || j.is == result::spacing || j.is == result::arithmetic ||
-            j.is == result::rounding) {
+            j.is == result::rounding || j.is == result::right_status) {
             ++*(by_lines ? &t.read_by_lines : &t.read_one_line);
             return {result::layout,
                     by_lines ? "certo so com um numero por linha: " + quoted(typed)

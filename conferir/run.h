@@ -68,7 +68,10 @@ struct dialogue_facts {
     // at one, each line typed once it waits for it; one that waits for a
     // read with nothing written since the last line (its prompt after its
     // read) is told (late_prompt): for the first read, and for each where
-    // each read's numbers are a line of their own.
+    // each read's numbers are a line of their own. What it writes to its
+    // standard error just before it waits for a line is its prompt (a
+    // Python's input() writes it there at a terminal), and goes with its
+    // output, as at a console.
     std::size_t reads = 0;
 };
 

@@ -380,6 +380,7 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     const bool at_terminal = facts != nullptr && facts->reads > 0 && typeable(input);
     own_terminal terminal(at_terminal);
     const bool typing = at_terminal && terminal.master >= 0;
+
     int in[2], out[2], errors[2], failed[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(errors) != 0 || pipe(failed) != 0) {
         result.ended = outcome::how::not_run;
@@ -413,6 +414,10 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     fcntl(errors[0], F_SETFL, O_NONBLOCK);
     int from_errors = errors[0];
+    // What it wrote to its standard error since it last waited for a line:
+    // where it waits for one now, that was its prompt (a Python's input()
+    // writes its prompt there when at a terminal), shown as at a console.
+    string unseen_errors;
     // Its standard error: the last of it is kept, for the report.
     auto read_errors = [&] {
         char chunk[4096];
@@ -428,6 +433,8 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
                 return;
             }
             result.errors.append(chunk, static_cast<std::size_t>(n));
+            if (typing)
+                unseen_errors.append(chunk, static_cast<std::size_t>(n));
             if (result.errors.size() > errors_kept)
                 result.errors.erase(0, result.errors.size() - errors_kept);
         }
@@ -534,6 +541,15 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
                     written += !blank;
                     written_since_typed += !blank;
                 }
+            read_errors();
+            if (!unseen_errors.empty()) {
+                for (char c : unseen_errors)
+                    written_since_typed += !(c == ' ' || c == '\t' || c == '\r' || c == '\n');
+                result.out += unseen_errors;
+                std::size_t mine = std::min(unseen_errors.size(), result.errors.size());
+                result.errors.resize(result.errors.size() - mine); // a prompt, not an error
+                unseen_errors.clear();
+            }
             const std::size_t read = waits++;
             if (read < facts->reads && (read == 0 || lines.size() == facts->reads) &&
                 written_since_typed == 0 && result.late_prompt == 0)

@@ -276,9 +276,13 @@ class Conferir(unittest.TestCase):
                 self.assertEqual(rest, f"; {total - right} so nos espacos ou fins de linha", out)
 
     def test_what_ends_badly_still_shows_what_it_wrote(self):
-        # A right dialogue with a status other than 0 says both.
-        out = self.check(["--casos", "3", "netpay"] + netpay("long double") + ["status13"], 1)
+        # A right dialogue with a status other than 0 says both, and is
+        # accepted unless --exato (a teacher does not fail a void main).
+        words = ["--casos", "3", "netpay"] + netpay("long double") + ["status13"]
+        out = self.check(words, 0)
         self.assertIn(": a saida esta certa, mas main terminou com o status 13\n", out)
+        self.assertEqual(summary(out)[2], f"; {summary(out)[1]} certos, mas com status diferente de 0", out)
+        self.check(["--exato"] + words, 1)
         # A screen cleared first: its codes named and taken out.
         out = self.check(["--casos", "3", "netpay"] + netpay("long double") + ["clear"], 0)
         self.assertIn("Nota: seu programa escreve codigos de terminal (limpa a tela", out)
