@@ -726,6 +726,11 @@ checked check(const options &o, const list<string> &solution, const list<check_c
         }
         const dialogue_facts facts = {expected[number - 1].dialogue, reads};
         outcome theirs = run(solution, c.typed, o.seconds, &facts);
+        // A solution that ran before and now cannot be started met a
+        // passing want of the system's (seen under Wine on a loaded
+        // machine): tried once more.
+        if (theirs.ended == outcome::how::not_run && number > 1)
+            theirs = run(solution, c.typed, o.seconds, &facts);
         if (theirs.ended == outcome::how::not_run) {
             result.is = checked::how::not_run;
             result.why = theirs.why;
