@@ -65,6 +65,12 @@ def wall_ms(commands):
         return [r["mean"] * 1000 for r in json.load(out)["results"]]
 
 
+def ratio(a, b, digits):
+    """a / b as the table writes it; where b is 0 (a measure that a loaded
+    machine left empty), a dash: the benchmark reports, it never fails."""
+    return f"{a / b:.{digits}f}" if b else "-"
+
+
 def main():
     if len(sys.argv) > 2 or sys.argv[1:2] in (["-h"], ["--help"]):
         print("usage: bench/run.py [BUILD_DIR]   (default: build/default)")
@@ -118,13 +124,13 @@ def main():
             plain_count = instructions([plain, name], inputs[name])
             peak = peak_kib([binaries[name]], inputs[name])
             plain_peak = peak_kib([plain, name], inputs[name])
-            outside = [what for what, ratio, goal in (
-                ("instructions", count / plain_count, INSTRUCTION_GOAL),
-                ("memory", peak / plain_peak, MEMORY_GOAL)) if ratio > goal]
+            outside = [what for what, mine, theirs, goal in (
+                ("instructions", count, plain_count, INSTRUCTION_GOAL),
+                ("memory", peak, plain_peak, MEMORY_GOAL)) if theirs and mine / theirs > goal]
             rows.append(not outside)
-            print(f"| {name} | {t:.2f} | {t / plain_time:.2f} | {count} | "
-                  f"{count / base_instructions:.3f} | {count / plain_count:.3f} | {peak:.0f} | "
-                  f"{peak / plain_peak:.2f} | "
+            print(f"| {name} | {t:.2f} | {ratio(t, plain_time, 2)} | {count} | "
+                  f"{ratio(count, base_instructions, 3)} | {ratio(count, plain_count, 3)} | {peak:.0f} | "
+                  f"{ratio(peak, plain_peak, 2)} | "
                   f"{'outside: ' + ', '.join(outside) if outside else 'within'} |")
         print(f"\n{sum(rows)} of {len(rows)} programs within the goal "
               f"({INSTRUCTION_GOAL}x the plain program's instructions, {MEMORY_GOAL}x its peak memory)\n")

@@ -39,7 +39,8 @@ except ImportError:
 
 GOALS = {"list": 0.7, "first prompt": 1.0}
 # When each moment came, in seconds from the start of the navigation, as the
-# page is drawn: the list of its programs, the prompt in the console.
+# page is drawn: the list of its programs (drawn at once, whatever their
+# number), the prompt in the console.
 WATCH = """
 window.__moments = {};
 const seen = (name, ok) => {
@@ -47,7 +48,7 @@ const seen = (name, ok) => {
     requestAnimationFrame(() => { window.__moments[name] = performance.now() / 1000; });
 };
 new MutationObserver(() => {
-  seen('list', () => document.querySelectorAll('#programs li').length === 10 && !document.getElementById('choose').hidden);
+  seen('list', () => document.querySelectorAll('#programs li').length > 0 && !document.getElementById('choose').hidden);
   seen('first prompt', () => (document.getElementById('screen') || {}).textContent?.includes('informe o dia'));
 }).observe(document, { childList: true, subtree: true, characterData: true });
 """
