@@ -170,7 +170,9 @@ def run(command, given, keep_open=False, pause=b""):
         if not keep_open:
             close_stdin()
 
-    threads = [threading.Thread(target=f) for f in (drain_out, drain_err, feed)]
+    # Daemons: a read that a holder of the pipe keeps waiting must not keep
+    # the script from ending.
+    threads = [threading.Thread(target=f, daemon=True) for f in (drain_out, drain_err, feed)]
     for t in threads:
         t.start()
     try:
@@ -180,11 +182,54 @@ def run(command, given, keep_open=False, pause=b""):
         proc.wait()
         status = "hung"
     close_stdin()
+    # Its output ends when every process that holds the pipes has closed
+    # them: one it started that outlives it (under Wine, a Windows process,
+    # whose pipes Wine's server holds while it lives) would keep the reads
+    # waiting for ever. The wait is bounded: what still holds them is ended,
+    # and named in place of the status, which fails the test.
+    held = []
     for t in threads:
-        t.join()
-    proc.stdout.close()
-    proc.stderr.close()
+        t.join(WAIT)
+    if any(t.is_alive() for t in threads):
+        held = end_holders_of(proc.stdout, proc.stderr)
+        for t in threads:
+            t.join(WAIT)
+    if held:
+        status = f"its pipes held, after it ended, by {', '.join(held)}"
+    if not any(t.is_alive() for t in threads):
+        # (A read still waiting holds its file's lock: a close would wait
+        # with it. Left to the daemon, then.)
+        proc.stdout.close()
+        proc.stderr.close()
     return status, bytes(out), bytes(err)
+
+
+def end_holders_of(*pipes):
+    """Ends every process but this one and Wine's server that holds one of
+    pipes open, as /proc tells: returns how each was named, pid and command
+    line (Wine's server is named, not ended: it lets go of a Windows
+    process's pipes once that process has gone)."""
+    inodes = {f"pipe:[{os.fstat(p.fileno()).st_ino}]" for p in pipes}
+    named = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        if int(pid) == os.getpid():
+            continue
+        try:
+            fds = os.listdir(f"/proc/{pid}/fd")
+            holds = any(os.readlink(f"/proc/{pid}/fd/{fd}") in inodes for fd in fds)
+            if not holds:
+                continue
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                line = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except OSError:
+            continue  # gone, or not ours to look at
+        named.append(f"{pid} ({line})")
+        if "wineserver" not in line:
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+    return named
 
 
 # What an emulator (Wine, qemu) says when it fails on its own account:

@@ -10,7 +10,8 @@ live_pipe.py on one case of weekday, with a stand-in emulator in front of
 PROGRAM that fails the first run in one way and runs PROGRAM after that:
 killed before a byte is written, failing to start in Wine's own words, the
 prompt written and then a crash, a status 1 with nothing written; and one
-that is killed every time.
+that is killed every time. And the runners' wait for a program's output
+is bounded: a process it left behind holding its pipes is ended and named.
 """
 
 import os
@@ -18,6 +19,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import harness
@@ -88,10 +90,39 @@ class Retry(unittest.TestCase):
                     self.assertNotIn("trying once more", output)
 
 
+class Bounded(unittest.TestCase):
+    def test_a_pipe_held_after_the_end_is_ended_and_named(self):
+        # The program ends at once, leaving a child that holds its output:
+        # the run returns within its bound, the child named in its status
+        # and ended (as a Windows process whose pipes Wine's server holds).
+        wait, harness.WAIT = harness.WAIT, 1
+        self.addCleanup(setattr, harness, "WAIT", wait)
+        status, out, err = harness.run(["sh", "-c", "echo before; sleep 300 & echo $! >&2"], b"")
+        child = int(err.split()[-1])
+        self.assertIsInstance(status, str, (status, out, err))
+        self.assertRegex(status, rf"^its pipes held, after it ended, by {child} \(sleep 300\)")
+        self.assertEqual(out, b"before\n")
+        self.assertFalse(still_runs(child), "the child still runs")
+
+
+def still_runs(pid):
+    """Whether pid is a process that runs yet, given a moment to go (a zombie
+    has gone)."""
+    deadline = time.monotonic() + harness.SETTLE * 10
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return False
+        except FileNotFoundError:
+            return False
+        time.sleep(0.05)
+    return True
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--stand-in"]:
         stand_in(sys.argv[2], sys.argv[3], sys.argv[4:])
     if len(sys.argv) != 3 or sys.argv[1] != "--":
         sys.exit("usage: harness_retry.py -- PROGRAM")
     PROGRAM = sys.argv[2]
-    sys.exit(harness.unittest_main([Retry]))
+    sys.exit(harness.unittest_main([Retry, Bounded]))
