@@ -234,7 +234,25 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
                                                    : " nao pode ser executado (erro " + decimal(why) + ")");
         return result;
     }
-    AssignProcessToJobObject(job, process.hProcess);
+    // In its job before it runs a single instruction, or not run at all:
+    // a solution outside it would outlive its case (Wine's server, short of
+    // files, has failed to put one in).
+    if (!AssignProcessToJobObject(job, process.hProcess)) {
+        DWORD why = GetLastError();
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        LeaveCriticalSection(&starting);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(in_write);
+        CloseHandle(out_read);
+        CloseHandle(errors_read);
+        CloseHandle(job);
+        result.ended = outcome::how::not_run;
+        result.why = "conferir nao pode por o comando " + argv[0] + " num grupo de processos (erro " +
+                     decimal(why) + ")";
+        return result;
+    }
     current_job = job;
     LeaveCriticalSection(&starting);
     ResumeThread(process.hThread);
@@ -266,6 +284,7 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     TerminateJobObject(job, 1); // whatever it started goes with it
+    TerminateProcess(process.hProcess, 1); // and it, whatever became of its job
 
     current_job = nullptr;
     finish_reading(reader);
