@@ -67,9 +67,14 @@ def defined_tests(source, programs, real):
     return patterns
 
 
-def tracked(source):
-    done = subprocess.run(["git", "-C", source, "ls-files"], capture_output=True, text=True)
-    if done.returncode == 0 and done.stdout:
+def tracked(source, git="git"):
+    """The files of the source tree: git's list where it is a checkout and
+    git is installed, else every file under it (a downloaded archive)."""
+    try:
+        done = subprocess.run([git, "-C", source, "ls-files"], capture_output=True, text=True)
+    except FileNotFoundError:
+        done = None  # no git on this machine
+    if done is not None and done.returncode == 0 and done.stdout:
         return set(done.stdout.split())
     return {os.path.relpath(p, source) for p in glob.glob(os.path.join(source, "**", "*"), recursive=True)}
 
@@ -159,10 +164,11 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--programs", required=True)
     parser.add_argument("--downloads", required=True)
+    parser.add_argument("--git", default="git", help="the git to list the tracked files with")
     harness.Platform.add_options(parser)  # taken, and of no matter here
     options = parser.parse_args()
     source = os.path.abspath(options.source)
-    files = tracked(source)
+    files = tracked(source, options.git)
     with open(os.path.join(source, "CMakePresets.json"), encoding="utf-8") as f:
         presets_file = json.load(f)
     presets = {p["name"] for kind in ("configurePresets", "buildPresets", "testPresets",
