@@ -839,6 +839,11 @@ const char table_header[] = "solucao\tveredito\tcasos\tcertos\tespacos\toutra_ar
 
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    // conferir started by itself to type a key on a solution's console.
+    if (argc == 3 && string(argv[1]) == typist_option)
+        return type_a_key(std::strtoul(argv[2], nullptr, 10));
+#endif
     options o = read_command_line(arguments(argc, argv));
     const program_row *row = find_program(o.name);
     if (row == nullptr) {

@@ -85,6 +85,13 @@ outcome run(const list<string> &argv, const string &input, double seconds,
 // is: the file may still turn out to be no program).
 string cannot_start(const string &command);
 
+#ifdef _WIN32
+// Windows: the option by which conferir starts itself to type Enter on the
+// console of a solution (the process id after it), and what it does then.
+inline constexpr char typist_option[] = "--tecla-no-console-de";
+int type_a_key(unsigned long pid);
+#endif
+
 // conferir's own command line, its words in UTF-8 (on Windows read again
 // as the system holds it, not in the console's code page).
 list<string> arguments(int argc, char **argv);

@@ -166,9 +166,59 @@ double cpu_seconds(HANDLE process)
     return seconds(kernel) + seconds(user);
 }
 
+// conferir itself, started to type a key on the console of process pid
+// (type_a_key): a process with no console of its own, outside the job.
+HANDLE start_typist(DWORD pid)
+{
+    wchar_t own[32768];
+    DWORD n = GetModuleFileNameW(nullptr, own, 32768);
+    wide_string line;
+    append_quoted(line, wide_string(own, n));
+    line += L" ";
+    line += wide(string(typist_option));
+    line += L" ";
+    line += wide(decimal(static_cast<int>(pid)));
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &start, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
 } // namespace
 
-outcome run(const list<string> &argv, const string &input, double seconds, const dialogue_facts *)
+int type_a_key(unsigned long pid)
+{
+    // Its console comes as it starts: looked for a moment.
+    FreeConsole();
+    bool attached = false;
+    for (int tries = 0; tries < 150 && !attached; ++tries) {
+        attached = AttachConsole(static_cast<DWORD>(pid));
+        if (!attached)
+            Sleep(20);
+    }
+    if (!attached)
+        return 1;
+    HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (keyboard == INVALID_HANDLE_VALUE)
+        return 1;
+    INPUT_RECORD keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        keys[i].EventType = KEY_EVENT;
+        keys[i].Event.KeyEvent.bKeyDown = i == 0;
+        keys[i].Event.KeyEvent.wRepeatCount = 1;
+        keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written = 0;
+    return WriteConsoleInputW(keyboard, keys, 2, &written) && written == 2 ? 0 : 1;
+}
+
+outcome run(const list<string> &argv, const string &input, double seconds, const dialogue_facts *facts)
 {
     static bool watching =
         (InitializeCriticalSection(&starting), SetConsoleCtrlHandler(on_interrupt, TRUE));
@@ -214,8 +264,12 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     start.hStdError = errors_write;
     PROCESS_INFORMATION process = {};
     EnterCriticalSection(&starting);
-    BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                                  nullptr, nullptr, &start, &process);
+    // A solution gets a console of its own, without a window, with Enter
+    // typed on it (type_a_key): one that waits for a key at its end (a
+    // _getch()) goes on at once, as in a pipe, wherever conferir runs.
+    const DWORD flags = CREATE_SUSPENDED | (facts != nullptr ? CREATE_NO_WINDOW : 0);
+    BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                  nullptr, &start, &process);
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(errors_write);
@@ -257,6 +311,7 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     LeaveCriticalSection(&starting);
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
+    HANDLE typist = facts != nullptr ? start_typist(process.dwProcessId) : nullptr;
 
     reading r = {out_read, {}, 0, false};
     HANDLE reader = CreateThread(nullptr, 0, read_all, &r, 0, nullptr);
@@ -287,6 +342,12 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     TerminateProcess(process.hProcess, 1); // and it, whatever became of its job
 
     current_job = nullptr;
+    if (typist != nullptr) {
+        // Done by now, unless the console never came: not waited for longer.
+        if (WaitForSingleObject(typist, 2000) != WAIT_OBJECT_0)
+            TerminateProcess(typist, 0);
+        CloseHandle(typist);
+    }
     finish_reading(reader);
     finish_reading(errors_reader);
     CloseHandle(out_read);

@@ -339,26 +339,14 @@ class Conferir(unittest.TestCase):
                       if OPTIONS.windows else "caso 1: nao terminou a tempo (um laco sem fim?)", out)
 
     def test_a_solution_that_waits_for_a_key_gets_one(self):
-        # It reads its key from its terminal (as a getch() does), not from
-        # the input it was given: run from a terminal as from a pipe, it
-        # has a terminal of its own with a key typed ahead, and goes on.
-        # On Windows it shares conferir's console, and waits there: it is
-        # said to be waiting or looping (Wine counts no processor time).
-        # Checked as fixedraise, whose table is short: conferir first runs the
-        # exercise's program on each case of it, under Wine a Windows
-        # process each, slow on a loaded machine.
-        if OPTIONS.windows:
-            terminal = AtTerminal(["--tempo", "2", "--casos", "0", "fixedraise"] + weekday("wait"))
-            status, out = terminal.finish()
-            self.assertEqual(status, 1, out)
-            self.assertIn(squeezed("caso 1: nao terminou a tempo (um laco sem fim? ainda esperava entrada?)"),
-                          squeezed(out))
-            return
+        # It reads its key from its terminal (a getch(); on Windows a
+        # _getch() of its console), not from the input it was given: run
+        # from a terminal as from a pipe, it has a terminal (a console) of
+        # its own with a key typed on it, and goes on.
         terminal = AtTerminal(["--casos", "0", "weekday"] + weekday("wait"))
         status, out = terminal.finish()
         self.assertEqual(status, 0, out)
-        right, total, rest = summary(out)
-        self.assertEqual((right, rest), (total, ""), out)
+        self.assertRegex(squeezed(out), r"(\d+)de\1casoscertos(?!;)", out)
         out = self.check(["--casos", "0", "weekday"] + weekday("wait"), 0)
         self.assert_all_run(out, "all")
 
