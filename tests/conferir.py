@@ -237,6 +237,21 @@ class Conferir(unittest.TestCase):
                 self.assertGreaterEqual(int(far[2]), 5, out)  # the table's magnitudes
                 self.assertIn("certo, calculado em double", out)
 
+    def test_the_far_and_odd_cases_only_with_todos(self):
+        # Without --todos, exactly the table's cases that are neither odd
+        # nor far; with it, all of them.
+        table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases", "gradeavg.txt")
+        _, cases = harness.parse(table)
+        asked = sum(1 for c in cases if not c.odd and not c.far)
+        solution = [path_for_programs(OPTIONS.gradeavg)]
+        out = self.check(["--casos", "0", "gradeavg"] + solution, 0)
+        self.assertEqual(summary(out)[1], asked, out)
+        out = self.check(["--todos", "--casos", "0", "gradeavg"] + solution, 0)
+        far = re.search(r"^alem do que um usuario digita \(--todos\): \d+ de (\d+) ", out, re.M)
+        odd = re.search(r"^fora do que o exercicio pede \(--todos\): \d+ de (\d+) ", out, re.M)
+        self.assertEqual((int(far[1]), int(odd[1])),
+                         (sum(1 for c in cases if c.far and not c.odd), sum(1 for c in cases if c.odd)), out)
+
     def test_a_fault_no_arithmetic_gives_is_wrong(self):
         # Amounts cut to the cent below, as floor() does: never rounding.
         out = self.check(["--semente", "5", "--casos", "20", "netpay"] + netpay("long double") + ["floor"], 1)
