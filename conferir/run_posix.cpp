@@ -316,8 +316,11 @@ int reading_terminal(pid_t pid)
         if (tty >= 0)
             ioctl(tty, TIOCSCTTY, 0);
 #endif
-        if (tty >= 0 && dialogue)
+        if (tty >= 0 && dialogue) {
+            close(in);
+            close(out);
             in = out = tty;
+        }
     }
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
         std::signal(sig, SIG_DFL);
