@@ -626,7 +626,6 @@ struct to_show {
     judged j;
 };
 
-const list<to_show> &c_of(const list<to_show> &cases) { return cases; }
 
 // Shows the cases not right, the worst first (a stable order among equals),
 // at most shown_at_most; says how many more there are.
@@ -765,9 +764,10 @@ checked check(const options &o, const list<string> &solution, const list<check_c
         for (std::size_t i = 0; i < others.size() && t->in == nullptr; ++i)
             if (t->shared & (1u << i))
                 t->in = others[i].in;
+        const list<to_show> &shown_here = t == &result.asked ? asked_shown : odd_shown;
         if (t->in == nullptr) // no one arithmetic for all: the first case's
             for (std::size_t i = 0; i < others.size() && t->in == nullptr; ++i)
-                for (const to_show &each : c_of(t == &result.asked ? asked_shown : odd_shown))
+                for (const to_show &each : shown_here)
                     if (each.j.is == result::arithmetic && (each.j.in & (1u << i)))
                         t->in = others[i].in;
     }
