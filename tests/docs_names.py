@@ -69,14 +69,23 @@ def defined_tests(source, programs, real):
 
 def tracked(source, git="git"):
     """The files of the source tree: git's list where it is a checkout and
-    git is installed, else every file under it (a downloaded archive)."""
+    git is installed, else every file under it (a downloaded archive) but
+    in the build trees made there (a folder that holds a CMakeCache.txt)
+    and git's own folder."""
     try:
         done = subprocess.run([git, "-C", source, "ls-files"], capture_output=True, text=True)
     except FileNotFoundError:
         done = None  # no git on this machine
     if done is not None and done.returncode == 0 and done.stdout:
         return set(done.stdout.split())
-    return {os.path.relpath(p, source) for p in glob.glob(os.path.join(source, "**", "*"), recursive=True)}
+    files = set()
+    for folder, folders, names in os.walk(source):
+        if "CMakeCache.txt" in names:
+            folders.clear()  # a build tree
+            continue
+        folders[:] = [f for f in folders if f != ".git"]
+        files.update(os.path.relpath(os.path.join(folder, n), source) for n in names + folders)
+    return files
 
 
 def placeholder(word):
