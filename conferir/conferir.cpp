@@ -328,6 +328,12 @@ checked check(const options &o, const list<string> &solution, const list<check_c
               bool details)
 {
     checked result;
+    // A source file is no program: what builds or runs it is said instead.
+    if (string hint = source_hint(solution[0]); !hint.empty()) {
+        result.is = checked::how::not_run;
+        result.why = hint;
+        return result;
+    }
     list<to_show> asked_shown, odd_shown;
     std::size_t number = 0, hung_in_a_row = 0;
     bool gave_up = false;

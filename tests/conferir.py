@@ -486,6 +486,9 @@ class Conferir(unittest.TestCase):
                 got, out, err = conferir("gradeavg", given)
                 self.assertEqual(got, 2, out + err)
                 self.assertIn(said, err)
+        # With --cada, a C source among the programs: its line says so.
+        out = self.check(["--casos", "0", "gradeavg", "--cada", path_for_programs(OPTIONS.gradeavg), "media.c"], 2)
+        self.assertRegex(out, r"\nnao roda   media.c: media.c e o codigo-fonte em C: compile com  gcc media.c")
 
     def test_the_same_seed_draws_the_same_cases(self):
         words = ["--semente", "12345", "--casos", "10", "netpay"] + netpay("float")
