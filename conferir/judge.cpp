@@ -46,7 +46,6 @@ string how_it_crashed(int status)
 #endif
 }
 
-
 // The last of a solution's standard error: its last lines, at most this
 // many bytes of them.
 const std::size_t error_shown = 400;

@@ -15,18 +15,19 @@
 namespace conferir {
 
 // What a case is, from the best to the worst: the order the cases shown
-// in full are shown in.
+// in full are shown in. Up to right_status, a case is accepted unless
+// --exato (tally::all_right).
 enum class result {
-    right,      // the same bytes
-    spacing,    // but for spaces and line ends
-    arithmetic, // the exercise's formula, computed in another arithmetic
-    rounding,   // its amounts written halfway away from zero
-    layout,     // right with the same numbers typed on other lines
+    right,        // the same bytes
+    spacing,      // but for spaces and line ends
+    arithmetic,   // the exercise's formula, computed in another arithmetic
+    rounding,     // its amounts written halfway away from zero
+    layout,       // right with the same numbers typed on other lines
     right_status, // right, but main's status was not 0
-    text,       // the numbers right, the words not
-    late_prompt, // at a terminal, waited for a read before its prompt
+    text,         // the numbers right, the words not
+    late_prompt,  // at a terminal, waited for a read before its prompt
     wrong,
-    status,     // ended with a status other than 0
+    status,       // wrong, and ended with a status other than 0
     crashed,
     too_much,
     timed_out,
@@ -35,8 +36,8 @@ enum class result {
 
 struct tally {
     std::size_t total = 0, right = 0, spacing = 0, arithmetic = 0, rounding = 0, layout = 0,
-                right_status = 0, text = 0, late_prompt = 0, wrong = 0, status = 0, crashed = 0, too_much = 0, timed_out = 0,
-                not_run = 0;
+                right_status = 0, text = 0, late_prompt = 0, wrong = 0, status = 0, crashed = 0,
+                too_much = 0, timed_out = 0, not_run = 0;
     std::size_t read_one_line = 0, read_by_lines = 0; // of the layout cases: what the solution reads
     std::size_t pause_same = 0, pause_other = 0, pause_none = 0, pause_wait = 0;
     std::size_t terminal_codes = 0;
