@@ -166,6 +166,10 @@ double cpu_seconds(HANDLE process)
     return seconds(kernel) + seconds(user);
 }
 
+// How long a solution runs after its input is given before a key is typed
+// on its console: longer than a solution that waits for none takes.
+const ULONGLONG key_after_ms = 1000;
+
 // conferir itself, started to type a key on the console of process pid
 // (type_a_key): a process with no console of its own, outside the job.
 HANDLE start_typist(DWORD pid)
@@ -311,7 +315,10 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     LeaveCriticalSection(&starting);
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
-    HANDLE typist = facts != nullptr ? start_typist(process.dwProcessId) : nullptr;
+    // The key is typed only for a solution still running a moment after
+    // it was given its input (one that waits for it): a start of a Windows
+    // process more for each case would double the time under Wine.
+    HANDLE typist = nullptr;
 
     reading r = {out_read, {}, 0, false};
     HANDLE reader = CreateThread(nullptr, 0, read_all, &r, 0, nullptr);
@@ -321,8 +328,11 @@ outcome run(const list<string> &argv, const string &input, double seconds, const
     WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
     CloseHandle(in_write); // the input ends here
 
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    const ULONGLONG given = GetTickCount64();
+    const ULONGLONG deadline = given + static_cast<ULONGLONG>(seconds * 1000);
     for (;;) {
+        if (facts != nullptr && typist == nullptr && GetTickCount64() - given >= key_after_ms)
+            typist = start_typist(process.dwProcessId);
         if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0)
             break;
         if (r.too_much) {

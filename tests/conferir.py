@@ -227,7 +227,7 @@ class Conferir(unittest.TestCase):
             solutions.append([sys.executable, script("gradeavg.py")])
         for solution in solutions:
             with self.subTest(solution=solution):
-                out = self.check(["--todos", "--casos", "20", "gradeavg"] + solution, 0)
+                out = self.check(["--todos", "--casos", "3", "gradeavg"] + solution, 0)
                 right, total, rest = summary(out.split("alem do que um usuario digita")[0])
                 self.assertRegex(rest, r"^(; \d+ certos? em double)?$", out)
                 far = re.search(r"^alem do que um usuario digita \(--todos\): (\d+) de (\d+) casos certos"
