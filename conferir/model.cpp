@@ -38,12 +38,12 @@ struct model_run {
 model_run current = {nullptr, nullptr, nullptr, false};
 
 // A number of a %f conversion written with its width and precision.
-string fixed(const string &spec, long double value)
+string fixed(const string &written_as, long double value)
 {
     if (std::isnan(value))
         value = std::fabs(value); // "nan", never "-nan", as the programs write it
     char text[8192];
-    const string as_long = spec.substr(0, spec.size() - 1) + "Lf";
+    const string as_long = written_as.substr(0, written_as.size() - 1) + "Lf";
     std::snprintf(text, sizeof text, as_long.c_str(), value);
     // Halfway between two hundredths, written away from zero, as the
     // printf of Windows' old C library (msvcrt) writes it. Told for a
@@ -51,8 +51,8 @@ string fixed(const string &spec, long double value)
     if (!current.ties_away || !std::isfinite(value) ||
         static_cast<long double>(static_cast<double>(value)) != value)
         return text;
-    std::size_t point = spec.find('.');
-    if (point == string::npos || spec[point + 1] != '2')
+    std::size_t point = written_as.find('.');
+    if (point == string::npos || written_as[point + 1] != '2')
         return text;
     long double hundred = value * 100;
     if (hundred - std::floor(hundred) != 0.5L)
@@ -140,16 +140,16 @@ void print_line(const char *format, const long double *args, int count)
             out += *p;
             continue;
         }
-        conferir::string spec = "%";
+        conferir::string written_as = "%";
         while (*++p != '\0' && *p != 'd' && *p != 'f')
-            spec += *p;
-        spec += *p;
+            written_as += *p;
+        written_as += *p;
         if (*p == 'd') {
             char text[32];
             std::snprintf(text, sizeof text, "%d", static_cast<int>(args[used++]));
             out += text;
         } else {
-            out += conferir::fixed(spec, args[used++]);
+            out += conferir::fixed(written_as, args[used++]);
         }
     }
 }
