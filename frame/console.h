@@ -25,6 +25,7 @@
 #include "output.h"
 #include "pause.h"
 #include "reading.h"
+#include "steps.h"
 
 namespace console {
 
@@ -97,6 +98,7 @@ void read(read_format<V...> format, V &...vars)
 {
     ((vars = V{}), ...);
     void *const targets[] = {&vars...};
+    step_read(targets, sizeof...(V));
     read_into(format.text, targets);
 }
 

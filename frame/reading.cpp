@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "real_number.h"
+#include "steps.h"
 
 namespace console {
 
@@ -180,10 +181,16 @@ void read_from(input &in, const char *format, void *const *targets)
         if (is_space(static_cast<unsigned char>(*f))) {
             in.give_back(skip_space(in));
         } else if (f[0] == '%' && f[1] == 'd') {
-            matched = read_int(in, *static_cast<int *>(*targets++));
+            void *target = *targets++;
+            matched = read_int(in, *static_cast<int *>(target));
+            if (matched)
+                step_filled(target);
             ++f;
         } else if (f[0] == '%' && f[1] == 'f') {
-            matched = read_real(in, *static_cast<float *>(*targets++));
+            void *target = *targets++;
+            matched = read_real(in, *static_cast<float *>(target));
+            if (matched)
+                step_filled(target);
             ++f;
         } else {
             matched = read_literal(in, *f);

@@ -34,7 +34,13 @@ class Exit extends Error {
 //                          when the read that waited is asked again
 //   io.readable()          a promise that resolves when a read may give
 //                          something
-export async function runProgram(module, name, io) {
+// A step build ("Passo a passo", steps.mjs) is given steps too, for the
+// functions it imports from "step":
+//   steps.line(line, frame)   before a line of the program runs: null to
+//                          go on, or a promise to wait for first
+//   steps.hooks(memory)    the others (stored, read, filled: desk.js has
+//                          them), given what answers the program's memory
+export async function runProgram(module, name, io, steps = null) {
   const encoder = new TextEncoder();
   let instance = null;
   const view = () => new DataView(instance.exports.memory.buffer);
@@ -121,8 +127,26 @@ export async function runProgram(module, name, io) {
       throw new Exit(status);
     },
   };
+  const imports = { wasi_snapshot_preview1: wasi };
+  if (steps) {
+    imports.step = {
+      ...steps.hooks(() => instance.exports.memory.buffer),
+      line: (line, frame) => {
+        if (rewinding) {
+          instance.exports.asyncify_stop_rewind();
+          rewinding = false;
+          return;
+        }
+        const wait = steps.line(line, frame);
+        if (wait) {
+          instance.exports.asyncify_start_unwind(stackRoom);
+          waiting = wait;
+        }
+      },
+    };
+  }
 
-  instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi });
+  instance = await WebAssembly.instantiate(module, imports);
   const exports = instance.exports;
   // The room the program keeps for its stack while it waits: its first two
   // words say where the stack goes and where the room ends.
