@@ -36,7 +36,7 @@ DOWNLOAD = re.compile(r"^exercicios[-_][\w.-]+\.(?:zip|tar\.xz|deb)$")
 # an install makes.
 NOT_IN_THE_SOURCE = re.compile(r"^(?:build|share|bin|bin-dynamic|usr|/|~|\$|PREFIX|programs/|"
                                r"exercicios)|(?:^|/)(?:LEIAME|LICENSE|THIRD-PARTY)\.txt$|"
-                               r"^(?:programs|downloads|site)\.json$|^sources\.js$|^index\.html$|"
+                               r"^(?:programs|downloads|site)\.json$|^(?:sources|steps)\.js$|^index\.html$|"
                                r"^sw\.js$|\.1(?:\.gz)?$|^crash-")
 SOURCE_SUFFIX = re.compile(r"\.(?:py|cpp|h|c|md|cmake|txt|json|mjs|js|in|css|html|svg|"
                            r"webmanifest|dict)$")

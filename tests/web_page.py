@@ -62,7 +62,8 @@ def cases_of(name):
 
 def program_file(name, kind):
     """The site's path of a program's file (kind "wasm" or "js")."""
-    found = glob.glob(os.path.join(OPTIONS.site, "programs", f"{name}-*.{kind}"))
+    found = [f for f in glob.glob(os.path.join(OPTIONS.site, "programs", f"{name}-*.{kind}"))
+             if not f.endswith(".steps.js")]
     assert len(found) == 1, found
     return "/programs/" + os.path.basename(found[0])
 
@@ -526,6 +527,17 @@ class WebPage(PageTest):
         self.expect_output("Informe 3 notas \nA media eh 8.00\n" + PAUSE, "the mean")
         self.finish()
 
+    def test_a_program_named_by_the_address_runs_as_the_page_opens(self):
+        for url in (self.site.url, "file://" + os.path.abspath(os.path.join(OPTIONS.site, "index.html"))):
+            with self.subTest(url=url):
+                self.browser.navigate("about:blank")
+                self.browser.navigate(url + "#digitswap")
+                self.until(lambda: self.js("pageTest.waiting()"),
+                           "the program named did not start")
+                self.keys("45\n")
+                self.expect_output("Informe um numero\n54\n" + PAUSE, "the number")
+                self.finish()
+
     def test_a_program_runs_again_and_another_is_chosen(self):
         self.choose("digitswap")
         self.keys("45\n")
@@ -787,6 +799,114 @@ class ProgramSource(PageTest):
         self.open_code()
         self.assertTrue(self.shown("code-main")[0].endswith("/taxcalc/taxcalc.cpp"),
                         "the sources were not fetched again")
+        self.browser.click("#show-code")
+
+
+class StepByStep(PageTest):
+    """"Passo a passo": a program's source run one line at a time, the line
+    about to run marked, and the desk check of its variables."""
+
+    def seen(self):
+        """What the step shows: the line marked, the table's rows, what
+        the buttons allow."""
+        return self.js("""[
+          [...document.querySelectorAll('#code-main .line')].findIndex((l) =>
+            l.getAttribute('aria-current') === 'step') + 1,
+          document.querySelectorAll('#code-main [aria-current]').length,
+          [...document.querySelectorAll('#desk-table tbody tr')].map((r) =>
+            [...r.cells].map((c) => c.textContent)),
+          document.getElementById('step-back')?.disabled ?? true,
+          document.getElementById('step-next')?.disabled ?? true]""")
+
+    def start_steps(self, name):
+        self.choose(name)
+        self.browser.click("#show-code")
+        self.until(lambda: self.js("document.querySelector('#code-main .line') !== null"), "no code")
+        self.browser.click("#step-mode")
+        self.until(lambda: self.seen()[0] > 0, "no line marked")
+
+    def step_forward(self, typing, what):
+        """Steps to the end, typing each line when the program reads;
+        returns what each step showed."""
+        shown = [self.seen()]
+        lines = typing.split("\n")[:-1]
+
+        def moved(before):
+            self.until(lambda: self.seen() != before or self.js("pageTest.waiting()") or
+                       self.waits() == "key" or not self.running(), f"{what}: the step did not move")
+
+        for _ in range(200):
+            now = self.seen()
+            if now != shown[-1]:
+                shown.append(now)
+            if self.js("pageTest.waiting()") and lines:
+                self.keys(lines.pop(0) + "\n")
+                self.until(lambda: self.js("document.getElementById('line').value === ''"),
+                           f"{what}: the line typed was not handed over")
+            elif self.waits() == "key":
+                self.keys("k")
+                self.until(lambda: self.waits() != "key", f"{what}: the pause did not end")
+            elif not self.running() and now[4]:
+                return shown
+            else:
+                self.browser.click("#step-next")
+                moved(now)
+        self.fail(f"{what}: no end after 200 steps: {shown[-3:]}")
+
+    def test_steps_forward_back_and_forward_again_show_the_same_rows(self):
+        for name, typing, width in (("taxcalc", "1500\n", 1000), ("weekday", "7/9/2008\n", 360),
+                                    ("gradeavg", "7\n8\n9\n", 360)):
+            with self.subTest(program=name, width=width):
+                if width != 1000:
+                    self.browser.set_viewport(width, 740)
+                try:
+                    self.start_steps(name)
+                    forward = self.step_forward(typing, name)
+                    self.assertTrue(all(s[1] <= 1 for s in forward), "more than one line marked")
+                    self.assertGreater(len(forward[-1][2]), 0, "no row in the desk check")
+                    # The output is the program's own, byte for byte.
+                    prompts, cases = harness.parse(cases_of(name))
+                    printed = next(c.printed for c in cases if c.given == typing)
+                    self.assertEqual(self.output(), "".join(prompts) + printed + PAUSE + "\n")
+                    back = [forward[-1]]
+                    while not self.seen()[3]:
+                        self.browser.click("#step-back")
+                        back.append(self.seen())
+                    self.assertEqual([s[:3] for s in back], [s[:3] for s in reversed(forward)],
+                                     "going back did not show the steps made")
+                    again = [self.seen()]
+                    while not self.seen()[4]:
+                        self.browser.click("#step-next")
+                        again.append(self.seen())
+                    self.assertEqual([s[:3] for s in again], [s[:3] for s in forward],
+                                     "forward again did not show the same steps")
+                    width_now = self.js("[document.documentElement.scrollWidth, "
+                                        "document.documentElement.clientWidth]")
+                    self.assertLessEqual(width_now[0], width_now[1], "the page scrolls sideways")
+                    self.browser.click("#show-code")
+                finally:
+                    self.browser.set_viewport(1000, 900)
+
+    def test_steps_show_a_value_not_yet_set_and_one_a_read_did_not_take(self):
+        self.start_steps("netpay")
+        forward = self.step_forward("abc\n", "netpay")
+        rows = forward[-1][2]
+        self.assertEqual(rows[0][0], "0 (não lido)", rows)
+        self.assertIn("sem valor", rows[0][1], rows)
+        self.assertEqual(rows[-1][-1], "16", rows)  # salreceber, set on line 16
+        self.browser.click("#show-code")
+
+    def test_steps_until_the_end_run_the_rest_without_stopping(self):
+        self.start_steps("fixedraise")
+        self.browser.click("#step-end")
+        self.until(lambda: self.js("pageTest.waiting()"), "the read did not wait")
+        self.keys("1500\n")
+        self.at_the_pause()
+        self.keys("k")
+        self.until(lambda: not self.running(), "the program did not end")
+        self.assertEqual(self.seen()[0], 0, "a line is marked after the end")
+        self.browser.click("#step-again")
+        self.until(lambda: self.seen()[0] > 0 and self.seen()[2] == [], "Recomeçar did not start again")
         self.browser.click("#show-code")
 
 
@@ -1197,8 +1317,9 @@ def typing_rows(path, count=3):
 # What each browser runs: the phone's keyboard needs Chromium's DevTools
 # protocol; the service worker runs in Chromium and Firefox. With --axe,
 # only the accessibility of the page, in Chromium.
-TESTS = {"chromium": [WebPage, ProgramSource, PhoneKeyboard, Offline],
-         "firefox": [WebPage, ProgramSource, Offline], "webkit": [WebPage, ProgramSource]}
+TESTS = {"chromium": [WebPage, ProgramSource, StepByStep, PhoneKeyboard, Offline],
+         "firefox": [WebPage, ProgramSource, StepByStep, Offline],
+         "webkit": [WebPage, ProgramSource, StepByStep]}
 
 
 def main():

@@ -93,16 +93,22 @@ function load(name) {
 
 let current = null;
 let runs = 0; // which run of a program the page is showing
+let stepper = null; // the Stepper of the run shown, when it steps ("Passo a passo")
 
 // What the program chosen is doing, shown on #run as data-state: loading,
 // running, ended, or failed (it could not be loaded).
 const state = (now) => { run.dataset.state = now; };
 
-async function start(name) {
+// stepping: run the program's step build, one line at a time ("Passo a
+// passo", below).
+async function start(name, stepping = false) {
   const program = programs.find((p) => p.name === name);
   if (!program)
     return showList();
   current = name;
+  stepper?.leave();
+  stepper = null;
+  byId('step-mode').hidden = stepping;
   choose.hidden = true;
   run.hidden = false;
   after.hidden = true;
@@ -116,8 +122,18 @@ async function start(name) {
   terminal.focus();
   const thisRun = ++runs;
   let module;
+  let steps = null;
   try {
-    module = await load(name);
+    if (stepping) {
+      const [{ Stepper }, build] = await Promise.all([loadStepper(), loadSteps(name), showCurrentSource()]);
+      module = build.module;
+      if (thisRun === runs)
+        stepper = new Stepper(build.meta, stepPage);
+      steps = stepper?.steps();
+      stepPage.atLine();
+    } else {
+      module = await load(name);
+    }
   } catch {
     if (thisRun !== runs)
       return;
@@ -134,15 +150,26 @@ async function start(name) {
     return;
   state('running');
   const io = terminal.io();
+  const desk = stepper;
+  const decoder = new TextDecoder();
   const exitStatus = await runProgram(module, name, {
     ...io,
     write: (fd, bytes) => {
-      if (thisRun === runs)
-        io.write(fd, bytes);
+      if (thisRun !== runs)
+        return;
+      io.write(fd, bytes);
+      if (fd === 1)
+        desk?.output(decoder.decode(bytes, { stream: true }));
     },
-  });
+    readable: () => {
+      if (desk && thisRun === runs)
+        stepPage.reading();
+      return io.readable();
+    },
+  }, steps);
   if (thisRun !== runs)
     return;
+  desk?.end();
   state('ended');
   terminal.stop();
   // The focus stays in the console, so that a second Enter or a key held
@@ -192,7 +219,7 @@ function route() {
     showList();
 }
 
-again.addEventListener('click', () => start(current));
+again.addEventListener('click', () => start(current, stepper !== null));
 byId('other').addEventListener('click', () => { location.hash = ''; });
 addEventListener('hashchange', route);
 route();
@@ -258,6 +285,8 @@ showCode.addEventListener('click', () => {
   showCode.textContent = open ? 'Esconder o código' : 'Ver o código';
   if (open)
     showCurrentSource();
+  else
+    stepper?.toEnd(); // no line to wait at that is not shown
 });
 const showFrame = byId('show-frame');
 showFrame.addEventListener('pointerdown', (event) => event.preventDefault());
@@ -267,6 +296,76 @@ showFrame.addEventListener('click', (event) => {
   frame.hidden = !frame.hidden;
   showFrame.setAttribute('aria-expanded', String(!frame.hidden));
 });
+
+// ---- Passo a passo -------------------------------------------------------
+
+// The program's step build (web/steps.mjs) runs one line at a time beside
+// its source, with the desk check of its variables (stepper.js, desk.js).
+// Both come as scripts the first time they are asked for, over http(s) as
+// from a page opened as a file; one that could not be fetched is fetched
+// again when tried again.
+let stepperCode = null;
+const stepBuilds = new Map(); // name: the promise of { meta, module }
+const stepsArriving = new Map();
+exercicios.steps = (name, meta, base64) => {
+  const take = stepsArriving.get(name);
+  stepsArriving.delete(name);
+  if (take)
+    take({ meta, bytes: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)) });
+};
+
+function script(src, arrived) {
+  return new Promise((resolve, reject) => {
+    const element = document.createElement('script');
+    element.src = src;
+    arrived(resolve);
+    element.onload = () => reject(new Error(`${src} held nothing for the page`));
+    element.onerror = () => reject(new Error(`${src} could not be fetched`));
+    element.addEventListener('load', () => element.remove());
+    element.addEventListener('error', () => element.remove());
+    document.head.append(element);
+  });
+}
+
+function loadStepper() {
+  if (!stepperCode) {
+    stepperCode = script('steps.js', (take) => { exercicios.stepper = take; });
+    stepperCode.catch(() => { stepperCode = null; });
+  }
+  return stepperCode;
+}
+
+function loadSteps(name) {
+  if (!stepBuilds.has(name)) {
+    const { steps } = programs.find((p) => p.name === name);
+    const build = script(`programs/${steps}.js`, (take) => stepsArriving.set(name, take))
+      .then(async ({ meta, bytes }) => ({ meta, module: await WebAssembly.compile(bytes) }));
+    build.catch(() => {
+      stepsArriving.delete(name);
+      stepBuilds.delete(name);
+    });
+    stepBuilds.set(name, build);
+  }
+  return stepBuilds.get(name);
+}
+
+// What the stepper is given of the page (stepper.js has what each is).
+const stepPage = {
+  code,
+  source: byId('code-main'),
+  // The program waits for what is typed: the console takes the focus
+  // (a phone opens its keyboard there).
+  reading: () => {
+    status.textContent = 'O programa espera o que você digitar no console.';
+    terminal.focus();
+  },
+  atLine: () => {
+    status.textContent = 'Passo a passo: "Próximo passo" roda a linha marcada.';
+  },
+  again: () => start(current, true),
+};
+
+byId('step-mode').addEventListener('click', () => start(current, true));
 
 // ---- Typing where nothing takes it ----------------------------------------
 

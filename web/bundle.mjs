@@ -7,7 +7,7 @@
 //   source      the source tree: each program's own file is
 //               FOLDER/NAME.cpp there, as the build compiles it, and the
 //               frame's header frame/console.h
-//   web         this folder: index.html, style.css, sw.js,
+//   web         this folder: index.html, style.css, steps.css, sw.js,
 //               manifest.webmanifest, icon.svg, and the page's modules
 //   modules     the page's ES modules, in the order they import each other
 //   programs    programs.json: the programs ({ count: { pt }, programs:
@@ -15,7 +15,10 @@
 //   downloads   downloads.json: which file is for which computer
 //               ([{ file, pt }])
 //   wasm        the folder of each program's NAME.wasm, made able to wait
-//               (wasm-opt --asyncify)
+//               (wasm-opt --asyncify), and of its step build for "Passo a
+//               passo", NAME.steps.wasm with NAME.steps.json (steps.mjs)
+//   steps       the modules of "Passo a passo", in the order they import
+//               each other
 //
 // and it writes:
 //   index.html  the page, with its style sheet and its script in it (one
@@ -30,6 +33,12 @@
 //               page opened as a file may load scripts but fetch nothing
 //   sources.js  the sources as a classic script that hands them to the
 //               page, exercicios.sources({ KEY: { file, text } })
+//   steps.js    the modules of "Passo a passo" as a classic script that
+//               hands their exports to the page, exercicios.stepper({...}),
+//               and steps.css, its style sheet
+//   programs/NAME-HASH.steps.js   a program's step build and its
+//               description, exercicios.steps(NAME, META, 'base64'): the
+//               three scripts are loaded only when asked for
 //   sw.js       the service worker, with the version and the site's files
 //   manifest.webmanifest, icon.svg, LICENSE.txt
 //
@@ -120,7 +129,12 @@ const programs = list.map(({ name, pt }) => {
   writeFileSync(join(out, 'programs', `${file}.wasm`), bytes);
   writeFileSync(join(out, 'programs', `${file}.js`),
     `exercicios.program('${name}', '${bytes.toString('base64')}');\n`);
-  return { name, what: pt.what, file };
+  const stepBytes = readFileSync(join(site.wasm, `${name}.steps.wasm`));
+  const meta = readFileSync(join(site.wasm, `${name}.steps.json`), 'utf8').trim();
+  const steps = `${name}-${hash(stepBytes, meta)}.steps`;
+  writeFileSync(join(out, 'programs', `${steps}.js`),
+    `exercicios.steps('${name}', ${meta}, '${stepBytes.toString('base64')}');\n`);
+  return { name, what: pt.what, file, steps };
 });
 
 // Each program's source and the frame's header, for "Ver o código".
@@ -131,16 +145,20 @@ const sources = [...list.map(({ name, folder }) => ({ key: name, file: `${folder
 // made from.
 // The comments that stand on lines of their own are left out: they are
 // for the reader of the source, and a slow link pays for every byte.
-const known = new Set();
 const uncommented = (code) => code.split('\n').filter((line) => !/^\s*\/\//.test(line)).join('\n');
-const script = `'use strict';\n(() => {\n${site.modules.map((module) =>
-  uncommented(asFunction(module, readFileSync(fromWeb(module), 'utf8'), known))).join('\n')}})();\n`;
+const classic = (modules, known, last = () => '') => `'use strict';\n(() => {\n${modules.map((module) =>
+  uncommented(asFunction(module, readFileSync(fromWeb(module), 'utf8'), known))).join('\n')}${last()}})();\n`;
+const script = classic(site.modules, new Set());
 if (/<\/script/i.test(script))
   fail('the script holds "</script", which would end it inside the page');
+// "Passo a passo", handing what its last module exports to the page.
+const stepKnown = new Set();
+const stepScript = classic(site.steps, stepKnown,
+  () => `exercicios.stepper({ ${[...stepKnown].join(', ')} });\n`);
 const template = readFileSync(fromWeb('index.html'), 'utf8');
 const style = readFileSync(fromWeb('style.css'), 'utf8');
-const version = hash(template, style, script, JSON.stringify(programs), JSON.stringify(downloads),
-  ...['sw.js', 'manifest.webmanifest', 'icon.svg'].map((file) => readFileSync(fromWeb(file))),
+const version = hash(template, style, script, stepScript, JSON.stringify(programs), JSON.stringify(downloads),
+  ...['sw.js', 'manifest.webmanifest', 'icon.svg', 'steps.css'].map((file) => readFileSync(fromWeb(file))),
   ...sources.map(({ file }) => readFileSync(join(site.source, file))));
 
 let page = template;
@@ -173,8 +191,12 @@ writeFileSync(join(out, 'index.html'), page);
 writeFileSync(join(out, 'sources.js'), `exercicios.sources(${JSON.stringify(Object.fromEntries(
   sources.map(({ key, file }) => [key, { file, text: readFileSync(join(site.source, file), 'utf8') }])))});\n`);
 
-const files = ['index.html', 'manifest.webmanifest', 'icon.svg', 'sources.js',
-  ...programs.map(({ file }) => `programs/${file}.wasm`)];
+writeFileSync(join(out, 'steps.js'), stepScript);
+writeFileSync(join(out, 'steps.css'), readFileSync(fromWeb('steps.css')));
+
+const files = ['index.html', 'manifest.webmanifest', 'icon.svg', 'sources.js', 'steps.js', 'steps.css',
+  ...programs.map(({ file }) => `programs/${file}.wasm`),
+  ...programs.map(({ steps }) => `programs/${steps}.js`)];
 writeFileSync(join(out, 'sw.js'), readFileSync(fromWeb('sw.js'), 'utf8')
   .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
 writeFileSync(join(out, 'manifest.webmanifest'),
