@@ -138,8 +138,10 @@ export class Stepper {
       tr.append(cell('td', String(r.line)));
       return tr;
     }));
-    if (rows.length)
-      body.lastChild.scrollIntoView({ block: 'nearest' });
+    // The table's last row in view within the table's own box: the page
+    // itself stays where the marked line is.
+    const box = table.parentElement;
+    box.scrollTop = box.scrollHeight;
     this.buttons();
     if (tell)
       this.tell(k);
