@@ -344,6 +344,9 @@ class Site:
                 super().finish()
 
             def do_GET(self):
+                # The folder served now: a connection kept open serves many
+                # requests, and a test may put another version in its place.
+                self.directory = site.folder
                 path = self.path.split("?")[0]
                 time.sleep(site.slow.get(path, 0))
                 if path in site.missing:

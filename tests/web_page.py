@@ -527,6 +527,40 @@ class WebPage(PageTest):
         self.expect_output("Informe 3 notas \nA media eh 8.00\n" + PAUSE, "the mean")
         self.finish()
 
+    def test_a_tab_left_open_across_a_new_version_offers_to_load_it(self):
+        self.open()
+        with tempfile.TemporaryDirectory() as scratch:
+            # The new version: another page, and its programs under other names.
+            newer = os.path.join(scratch, "site")
+            shutil.copytree(OPTIONS.site, newer)
+            with open(os.path.join(newer, "index.html"), encoding="utf-8") as f:
+                page = f.read()
+            version = json.loads(page.split('id="site">', 1)[1].split("</script>", 1)[0])["version"]
+            for old in glob.glob(os.path.join(newer, "programs", "*")):
+                name = os.path.basename(old)
+                renamed = name.replace("-", "-0", 1)
+                os.rename(old, os.path.join(newer, "programs", renamed))
+                page = page.replace(name.split(".")[0], renamed.split(".")[0])
+            page = page.replace(f'"version":"{version}"', '"version":"000000000000"')
+            with open(os.path.join(newer, "index.html"), "w", encoding="utf-8") as f:
+                f.write(page)
+            old_folder, self.site.folder = self.site.folder, newer
+            try:
+                self.js("document.querySelector('a[href=\"#taxcalc\"]').click()")
+                self.until(lambda: "nova versão" in self.status(), "no word of a new version")
+                self.assertEqual(self.js("document.getElementById('again').textContent"),
+                                 "Carregar a nova versão")
+                self.browser.click("#again")
+                self.until(lambda: self.js("pageTest.waiting()"), "the new version did not run the program")
+                self.assertEqual(self.js("JSON.parse(document.getElementById('site').textContent).version"),
+                                 "000000000000")
+                self.keys("1500\n")
+                self.expect_output("Informe o salario base \nValor do imposto =>  150.00\n"
+                                   "Salario a receber => 1400.00\n" + PAUSE, "the new version's run")
+                self.finish()
+            finally:
+                self.site.folder = old_folder
+
     def test_a_program_named_by_the_address_runs_as_the_page_opens(self):
         for url in (self.site.url, "file://" + os.path.abspath(os.path.join(OPTIONS.site, "index.html"))):
             with self.subTest(url=url):
@@ -1022,6 +1056,47 @@ class PhoneKeyboard(PageTest):
                 self.assertEqual(self.output(), "informe um numero de um mes qualquer \nMarco \n"
                                  + PAUSE + "\n")
                 self.assertNotIn("x", self.screen())
+
+    def touch(self, selector, *moves):
+        """A finger on the element, at 20 pixels from its top left corner,
+        moved by each (across, down) in turn, and lifted."""
+        box = self.js(f"(() => {{ const e = document.querySelector({json.dumps(selector)});"
+                      " e.scrollIntoView({block: 'center'});"
+                      " const r = e.getBoundingClientRect(); return [r.x + 20, r.y + 20]; })()")
+        x, y = box
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        for across, down in moves:
+            x, y = x + across, y + down
+            self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def test_a_finger_that_drags_on_the_console_scrolls_and_leaves_the_pause_waiting(self):
+        self.choose("monthname")
+        self.focus_console()
+        self.insert("3")
+        self.enter()
+        self.expect_output("informe um numero de um mes qualquer \nMarco \n" + PAUSE, "the pause")
+        self.assertEqual(self.status(), "Toque no console para continuar.",
+                         "the status at the pause does not say what it waits for")
+        self.touch("#console", *[(0, -30)] * 5)
+        time.sleep(SETTLE)
+        self.assertTrue(self.running(), "a drag on the console ended the pause")
+        self.touch("#console")
+        self.until(lambda: not self.running(), "a tap after the drag did not end the pause")
+
+    def test_after_a_tap_on_the_code_what_a_phone_types_reaches_the_console(self):
+        self.choose("sumfour")
+        self.js("document.getElementById('show-code').click()")
+        self.until(lambda: self.js("document.querySelector('#code-main .line') !== null"), "no code")
+        self.focus_console()
+        self.touch("#code-main")
+        time.sleep(SETTLE)
+        self.assertTrue(self.in_console(), "a tap on the code took the focus from the console: " +
+                        self.js("document.activeElement.id || document.activeElement.tagName"))
+        self.insert("1 2 3 4")
+        self.enter()
+        self.until(lambda: "A soma eh 10\n" in self.output(), "what was typed after the tap was lost")
+        self.js("document.getElementById('show-code').click()")
 
     def test_an_input_methods_enter_in_a_composition_hands_nothing_over(self):
         self.choose("weekday")

@@ -30,6 +30,13 @@ const exercicios = window.exercicios || {};
 window.exercicios = exercicios;
 
 const terminal = new Console(byId('console'), byId('screen'), byId('end'), byId('line'));
+// At the pause the status says what ends it: a key, or on a touch screen
+// a tap on the console.
+terminal.onWaits = (what) => {
+  if (what === 'quiet' || what === 'key')
+    status.textContent = touchOnly.matches ? 'Toque no console para continuar.' :
+      'Tecle qualquer tecla no console (ou toque nele) para continuar.';
+};
 
 // ---- Loading the programs ----------------------------------------------
 
@@ -135,13 +142,21 @@ async function start(name, stepping = false) {
       module = await load(name);
     }
   } catch {
+    const newer = await newVersion();
     if (thisRun !== runs)
       return;
     terminal.stop();
     state('failed');
-    status.textContent = `Não foi possível carregar o programa ${name}. Verifique a conexão ` +
-      'com a internet e tente de novo.';
-    again.textContent = 'Tentar de novo';
+    if (newer) {
+      // This page's programs are gone from the host: it has a new version.
+      status.textContent = 'Há uma nova versão desta página. Carregue-a para rodar o programa.';
+      again.textContent = 'Carregar a nova versão';
+    } else {
+      status.textContent = `Não foi possível carregar o programa ${name}. Verifique a conexão ` +
+        'com a internet e tente de novo.';
+      again.textContent = 'Tentar de novo';
+    }
+    reloadNeeded = newer;
     after.hidden = false;
     inView(byId('outcome'));
     return;
@@ -182,6 +197,25 @@ async function start(name, stepping = false) {
   offline();
 }
 
+// Whether the host has a version of the page other than this one (over
+// http(s), asked of the network past any cache): a tab left open across a
+// new version asks for programs the host no longer has.
+let reloadNeeded = false;
+async function newVersion() {
+  if (!overHttp)
+    return false;
+  try {
+    const answer = await fetch(location.pathname, { cache: 'no-store' });
+    if (!answer.ok)
+      return false;
+    const page = new DOMParser().parseFromString(await answer.text(), 'text/html');
+    const site = page.getElementById('site');
+    return site !== null && JSON.parse(site.textContent).version !== version;
+  } catch {
+    return false;
+  }
+}
+
 // A screen that only takes touches (a phone, a tablet): no key to tell of.
 const touchOnly = matchMedia('(hover: none) and (pointer: coarse)');
 
@@ -219,7 +253,12 @@ function route() {
     showList();
 }
 
-again.addEventListener('click', () => start(current, stepper !== null));
+again.addEventListener('click', () => {
+  if (reloadNeeded)
+    location.reload();
+  else
+    start(current, stepper !== null);
+});
 byId('other').addEventListener('click', () => { location.hash = ''; });
 addEventListener('hashchange', route);
 route();
@@ -366,6 +405,15 @@ const stepPage = {
 };
 
 byId('step-mode').addEventListener('click', () => start(current, true));
+
+// A tap on the code leaves the focus in the console while it takes typing:
+// a phone keeps its keyboard open there, and the next text typed reaches
+// the console's line. A mouse still selects the code's text (what a
+// keyboard types then goes to the console, below).
+code.addEventListener('pointerdown', (event) => {
+  if (event.pointerType !== 'mouse' && terminal.accepting && document.activeElement === byId('line'))
+    event.preventDefault();
+});
 
 // ---- Typing where nothing takes it ----------------------------------------
 

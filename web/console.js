@@ -24,7 +24,8 @@
 //     on, without Enter and without echo, but a key's repeat, and a key
 //     pressed before the result and still held, never count; so do Enter
 //     on a phone's keyboard and text that a phone's keyboard types, once
-//     the moment is over, and at once a tap or a click on the console,
+//     the moment is over, and at once a tap or a click on the console
+//     (let go where it began: a finger that drags to scroll is no tap),
 //     since a phone has no key to press until its keyboard opens;
 //   - when the program has ended, nothing typed reaches anything: the
 //     focus stays in the line, so that a second Enter or a key held down
@@ -41,6 +42,10 @@ const PAUSE_READ = 1;
 // each key let go: the shorter moment is enough.
 const QUIET_MS = 300;
 const QUIET_LONGEST_MS = 1500;
+
+// How far, in CSS pixels, a finger or the mouse may move between down and
+// up for a tap or a click; further, it drags.
+const TAP_MOVES = 10;
 
 // Keys that type nothing of themselves.
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
@@ -62,6 +67,8 @@ export class Console {
     this.keyWanted = false;
     this.pause = null;
     this.down = new Set(); // the keys held down, by their code
+    this.touch = null; // where a tap or a click began
+    this.onWaits = null; // told what the console waits for, whenever that changes
     this.waitFor(null); // no read waits until a program is chosen and reads
     line.addEventListener('keydown', (event) => this.keyDown(event));
     line.addEventListener('keyup', (event) => this.keyUp(event));
@@ -69,7 +76,11 @@ export class Console {
     line.addEventListener('input', () => this.changed());
     line.addEventListener('paste', (event) => this.paste(event));
     line.addEventListener('drop', (event) => event.preventDefault());
-    box.addEventListener('pointerdown', (event) => this.tapped(event));
+    // A tap or a click ends the pause when it is let go where it began; a
+    // finger that drags, to scroll, does not (the browser cancels it).
+    box.addEventListener('pointerdown', (event) => this.touchedDown(event));
+    box.addEventListener('pointerup', (event) => this.tapped(event));
+    box.addEventListener('pointercancel', () => { this.touch = null; });
     // A click or a tap on the console keeps the line as it was, its caret
     // at its end, as a console's cursor stays where typing goes on; a
     // selection made with the pointer is kept, to copy or to type over.
@@ -168,6 +179,7 @@ export class Console {
       this.box.dataset.waits = this.pause.quiet ? 'key' : 'quiet';
     else
       this.box.dataset.waits = 'line';
+    this.onWaits?.(this.box.dataset.waits ?? '');
   }
 
   // ---- The pause ------------------------------------------------------------
@@ -404,7 +416,18 @@ export class Console {
       this.insert(rest);
   }
 
+  touchedDown(event) {
+    this.touch = { id: event.pointerId, x: event.clientX, y: event.clientY };
+    if (this.accepting && this.keyWanted)
+      event.preventDefault(); // the focus stays, and no text is selected
+  }
+
   tapped(event) {
+    const touch = this.touch;
+    this.touch = null;
+    if (!touch || touch.id !== event.pointerId ||
+        Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > TAP_MOVES)
+      return;
     if (this.accepting && this.keyWanted) {
       event.preventDefault();
       this.takeKey(0x0a, true);
