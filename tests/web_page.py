@@ -923,7 +923,16 @@ class StepByStep(PageTest):
 
     def test_steps_show_a_value_not_yet_set_and_one_a_read_did_not_take(self):
         self.start_steps("netpay")
-        forward = self.step_forward("abc\n", "netpay")
+        for _ in range(2):
+            self.browser.click("#step-next")
+        self.until(lambda: self.js("pageTest.waiting()"), "the read did not wait")
+        self.keys("abc\n")
+        # What a screen reader hears of the step: what changed, and the line.
+        said = "sal = 0, não lido. Linha 14: grat = to_float(ext(sal) * 5 / 100);"
+        self.until(lambda: self.js("document.getElementById('step-said').textContent") == said,
+                   "the step after the read is not said")
+        self.assertEqual(self.js("document.getElementById('step-said').getAttribute('aria-live')"), "polite")
+        forward = self.step_forward("", "netpay")
         rows = forward[-1][2]
         self.assertEqual(rows[0][0], "0 (não lido)", rows)
         self.assertIn("sem valor", rows[0][1], rows)
@@ -1179,6 +1188,20 @@ class Accessibility(PageTest):
             self.until(lambda: self.js("!!document.querySelector('#code-main .line')"), "no code")
             self.browser.click("#show-frame")
 
+        def stepping():
+            self.choose("taxcalc")
+            self.browser.click("#show-code")
+            self.until(lambda: self.js("!!document.querySelector('#code-main .line')"), "no code")
+            self.browser.click("#step-mode")
+            self.until(lambda: self.js("!!document.querySelector('#code-main [aria-current=\"step\"]')"),
+                       "no line marked")
+            for _ in range(2):
+                self.browser.click("#step-next")
+            self.until(lambda: self.js("pageTest.waiting()"), "the read did not wait")
+            self.keys("1500\n")
+            self.until(lambda: self.js("document.querySelectorAll('#desk-table tbody tr').length > 0"),
+                       "no row in the desk check")
+
         states = [
             ("the list", lambda: self.open()),
             ("a program running", lambda: self.choose("weekday")),
@@ -1187,6 +1210,7 @@ class Accessibility(PageTest):
             ("the end", self.finish),
             ("a phone's width", at_360),
             ("the code open", code_open),
+            ("a program stepped", stepping),
         ]
         try:
             for state, reach in states:
@@ -1229,6 +1253,11 @@ class Offline(PageTest):
                     self.until(lambda: self.js("document.getElementById('code-main').getAttribute("
                                                "'aria-label')") == "salary/fixedraise/fixedraise.cpp",
                                "the code did not open offline")
+                    # "Passo a passo" too, never asked for while online.
+                    self.browser.click("#step-mode")
+                    self.until(lambda: self.js("!!document.querySelector("
+                                               "'#code-main [aria-current=\"step\"]')"),
+                               "Passo a passo did not start offline")
                     self.browser.click("#show-code")
         finally:
             self.site.start()
