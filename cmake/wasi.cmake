@@ -3,7 +3,7 @@
 # them (and their tests) under Node.js's WASI through tests/wasi_run.mjs.
 #
 # WASI has no terminal control and no signals: the frame's pause there is
-# terminal_wasi.cpp. long double has a 113-bit significand: the software
+# pause_wasi.cpp. long double has a 113-bit significand: the software
 # extended arithmetic evaluates the formulas. The programs call nothing of
 # a C++ runtime, and none is linked (-nostdlib++).
 set(CMAKE_SYSTEM_NAME Generic)

@@ -1,6 +1,6 @@
 // The signals while the program holds its terminal: every way out puts the
 // terminal back first, and a stop puts it back and takes it again on
-// resume, as terminal.h's rules say.
+// resume, as pause.h's rules say.
 //
 //   - A signal whose default action ends the program puts the terminal
 //     back, then ends the program by that signal.

@@ -21,11 +21,13 @@
 //               each other
 //
 // and it writes:
-//   index.html  the page, with its style sheet and its script in it (one
-//               request: a slow link pays for each; the script without
-//               the comments on lines of their own), the list of programs
-//               in its own HTML (shown before any script runs), and the
-//               site's data: each program's file and the site's version
+//   index.html  the page, with its style sheet and its two scripts in it
+//               (one request: a slow link pays for each): the short one
+//               that asks for the program the address names, and the
+//               page's own, without the comments on lines of their own;
+//               the list of programs in its own HTML (shown before any
+//               script runs), and the site's data: each program's files
+//               and the site's version
 //   programs/NAME-HASH.wasm   a program, named after its bytes, fetched over
 //               http(s) (a host may send it compressed)
 //   programs/NAME-HASH.js     the same as a classic script that hands its
