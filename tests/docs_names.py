@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the README and docs/ name exists: every file of the source tree
 they name, every preset, every test, every program and every file to
-download; the README's "Which file to take" names every file to download
+download, and every file the source's comments name; the README's "Which file to take" names every file to download
 there is, no more, no fewer; and each of those files is made by a package
 preset that CMakePresets.json has, as every package preset's files are
 files to download.
@@ -133,6 +133,59 @@ def faults_of(path, source, files, presets, tests, programs, downloads):
     return faults
 
 
+# The source files whose comments are read, and the kind of comment each
+# has; the names of files a comment may name.
+COMMENTED = {".cpp": "//", ".h": "//", ".c": "//", ".js": "//", ".mjs": "//", ".py": "#",
+             ".cmake": "#", "CMakeLists.txt": "#"}
+FILE_WORD = re.compile(r"(?<![\w./-])([\w./-]*\w\.(?:cpp|h|c|mjs|js|py|cmake|css|html))(?![\w/-])")
+
+
+# Names that look like a file's and are not this tree's: a program's, and
+# the C library's and compiler's headers.
+NOT_A_FILE = {"Node.js"}
+C_HEADERS = set("assert ctype errno fenv float inttypes limits locale math setjmp signal stdarg "
+                "stdbool stddef stdint stdio stdlib string time wchar wctype unistd termios fcntl "
+                "poll conio windows".split())
+
+
+def comment_faults(source, files):
+    """Every file a comment of the source names exists: a path as it
+    stands (from the top, or from the commenting file's folder), a bare
+    name as the name of some file, or of one the build makes (named in
+    the code of a CMake file)."""
+    basenames = {os.path.basename(f) for f in files}
+    built = ""
+    for path in files:
+        if path.endswith((".cmake", "CMakeLists.txt")) and os.path.isfile(os.path.join(source, path)):
+            with open(os.path.join(source, path), encoding="utf-8") as f:
+                built += "\n".join(line.split("#")[0] for line in f)
+    faults = []
+    for path in sorted(files):
+        kind = next((k for k in COMMENTED if path.endswith(k)), None)
+        if kind is None or not os.path.isfile(os.path.join(source, path)):
+            continue
+        mark = COMMENTED[kind]
+        with open(os.path.join(source, path), encoding="utf-8", errors="replace") as f:
+            lines = f.read().split("\n")
+        for number, line in enumerate(lines, 1):
+            at = line.find(mark + " ") if mark == "//" else line.find("# ")
+            if at < 0 or (mark == "//" and "://" in line[max(0, at - 6):at + 2]):
+                continue
+            for word in FILE_WORD.findall(line[at:]):
+                word = word.lstrip("./")
+                if (placeholder(word) or NOT_IN_THE_SOURCE.search(word) or word in NOT_A_FILE
+                        or word.removesuffix(".h") in C_HEADERS or re.search(rf"\b{re.escape(word)}\b", built)):
+                    continue
+                if "/" in word:
+                    here = os.path.normpath(os.path.join(os.path.dirname(path), word))
+                    if word in files or here in files or any(f.endswith("/" + word) for f in files):
+                        continue
+                elif word in basenames:
+                    continue
+                faults.append(f"{path}:{number}: a comment names {word}, which is not in the source tree")
+    return faults
+
+
 SUFFIX = {"TXZ": ".tar.xz", "DEB": ".deb", "ZIP": ".zip"}
 
 
@@ -191,6 +244,7 @@ def main():
     faults = []
     for page in pages:
         faults += faults_of(page, source, files, presets, tests, programs, downloads)
+    faults += comment_faults(source, files)
     faults += which_file_faults(os.path.join(source, "README.md"), downloads)
     faults += package_preset_faults(presets_file, harness.downloads(options.downloads))
     print("\n".join(faults))
