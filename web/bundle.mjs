@@ -9,7 +9,9 @@
 //               frame's header frame/console.h
 //   web         this folder: index.html, style.css, steps.css, sw.js,
 //               manifest.webmanifest, icon.svg, and the page's modules
-//   modules     the page's ES modules, in the order they import each other
+//   modules     the page's ES modules, in the order they import each other;
+//               before them, frame.js, made here of the frame's numbers the
+//               page keeps too (FRAME_NUMBERS)
 //   programs    programs.json: the programs ({ count: { pt }, programs:
 //               [{ name, folder, pt: { what } }] })
 //   downloads   downloads.json: which file is for which computer
@@ -147,10 +149,24 @@ const sources = [...list.map(({ name, folder }) => ({ key: name, file: `${folder
 // made from.
 // The comments that stand on lines of their own are left out: they are
 // for the reader of the source, and a slow link pays for every byte.
+// The frame's numbers the page keeps too, as the module frame.js that the
+// page's modules import them from: one place for each, the frame's source.
+const FRAME_NUMBERS = { 'frame/quiet_keyboard.h': ['quiet_ms', 'quiet_longest_ms'],
+  'frame/pause_wasi.cpp': ['pause_read'] };
+const frameModule = Object.entries(FRAME_NUMBERS).flatMap(([file, names]) => {
+  const text = readFileSync(join(site.source, file), 'utf8');
+  return names.map((name) => {
+    const found = text.match(new RegExp(`constexpr [\\w:]+ ${name} = (\\d+);`));
+    if (!found)
+      fail(`${file} has no constexpr ${name} = NUMBER;`);
+    return `export const ${name} = ${found[1]};\n`;
+  });
+}).join('');
 const uncommented = (code) => code.split('\n').filter((line) => !/^\s*\/\//.test(line)).join('\n');
+const moduleText = (module) => (module === 'frame.js' ? frameModule : readFileSync(fromWeb(module), 'utf8'));
 const classic = (modules, known, last = () => '') => `'use strict';\n(() => {\n${modules.map((module) =>
-  uncommented(asFunction(module, readFileSync(fromWeb(module), 'utf8'), known))).join('\n')}${last()}})();\n`;
-const script = classic(site.modules, new Set());
+  uncommented(asFunction(module, moduleText(module), known))).join('\n')}${last()}})();\n`;
+const script = classic(['frame.js', ...site.modules], new Set());
 if (/<\/script/i.test(script))
   fail('the script holds "</script", which would end it inside the page');
 // "Passo a passo", handing what its last module exports to the page.

@@ -31,17 +31,21 @@
 //     focus stays in the line, so that a second Enter or a key held down
 //     at the pause reaches no button.
 
-// The size of the pause's read, and of no other read of the program: the
-// program reads stdin through its C library's buffer of thousands of bytes,
-// and its pause reads one byte itself (pause_read in frame/pause_wasi.cpp).
-const PAUSE_READ = 1;
+// The pause's numbers are the frame's, taken from its sources when the site
+// is made (frame.js, bundle.mjs):
+//   - pause_read (frame/pause_wasi.cpp), the size of the pause's read, and
+//     of no other read of the program: the program reads stdin through its
+//     C library's buffer of thousands of bytes, and its pause reads one
+//     byte itself;
+//   - quiet_ms and quiet_longest_ms (frame/quiet_keyboard.h), the moment of
+//     quiet before the pause takes its key, and the longest it waits for
+//     it, in milliseconds. A browser tells a key's repeat from a press, and
+//     sees each key let go: the shorter moment is enough.
+import { pause_read, quiet_ms, quiet_longest_ms } from './frame.js';
 
-// The moment of quiet before the pause takes its key, and the longest it
-// waits for it, in milliseconds (frame/quiet_keyboard.h: quiet_ms,
-// quiet_longest_ms). A browser tells a key's repeat from a press, and sees
-// each key let go: the shorter moment is enough.
-const QUIET_MS = 300;
-const QUIET_LONGEST_MS = 1500;
+const PAUSE_READ = pause_read;
+const QUIET_MS = quiet_ms;
+const QUIET_LONGEST_MS = quiet_longest_ms;
 
 // How far, in CSS pixels, a finger or the mouse may move between down and
 // up for a tap or a click; further, it drags.
