@@ -30,7 +30,7 @@ PRESET_WORD = re.compile(r"--preset[= ]([\w-]+)|tests/install-needs((?: [a-z][\w
 # What a test's name begins with: the kinds of tests there are.
 TEST_NAME = re.compile(r"^(dialogue|live|robustness|model|surroundings|locale|big_input|calendar"
                        r"|frame|reading|arithmetic|extended|fuzz|linkage|pause|harness|package"
-                       r"|manual|web|bench|docs|conferir|wine)\.[\w.-]+$")
+                       r"|manual|web|bench|docs|conferir|wine|presets)\.[\w.-]+$")
 DOWNLOAD = re.compile(r"^exercicios[-_][\w.-]+\.(?:zip|tar\.xz|deb)$")
 # The first folders of the source tree, and the files that only a build or
 # an install makes.
@@ -152,13 +152,14 @@ def comment_faults(source, files):
     """Every file a comment of the source names exists: a path as it
     stands (from the top, or from the commenting file's folder), a bare
     name as the name of some file, or of one the build makes (named in
-    the code of a CMake file)."""
+    the code of a CMake file, or of a script of the build's, .mjs)."""
     basenames = {os.path.basename(f) for f in files}
     built = ""
     for path in files:
-        if path.endswith((".cmake", "CMakeLists.txt")) and os.path.isfile(os.path.join(source, path)):
+        mark = "#" if path.endswith((".cmake", "CMakeLists.txt")) else "//" if path.endswith(".mjs") else None
+        if mark and os.path.isfile(os.path.join(source, path)):
             with open(os.path.join(source, path), encoding="utf-8") as f:
-                built += "\n".join(line.split("#")[0] for line in f)
+                built += "\n".join(line.split(mark)[0] for line in f)
     faults = []
     for path in sorted(files):
         kind = next((k for k in COMMENTED if path.endswith(k)), None)
