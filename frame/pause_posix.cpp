@@ -123,8 +123,9 @@ std::int64_t now_ms()
 
 // Drops what comes until the keyboard has been quiet for a moment after
 // the prompt (quiet_keyboard.h: a terminal sends a held key's repeats as
-// keys, so the moment is quiet_repeat_ms), a moment more after a resume,
-// at most quiet_longest_ms. The terminal is in the modes of that moment,
+// keys, so the moment is quiet_repeat_ms), at most quiet_longest_ms. A
+// stop ends the moment: nobody holds a key across a stop and fg, so the
+// first key after fg counts. The terminal is in the modes of that moment,
 // taken with the prompt (a read returns at once what there is); the wait
 // for each byte is cut in slices that serve a stop as they come, so that
 // Ctrl+Z stops the program as fast as at the key. Then the modes of one
@@ -144,10 +145,8 @@ void wait_for_quiet()
         if (left <= 0)
             break; // quiet, or never quiet for the longest moment
         found ready = wait_readable(static_cast<int>(left));
-        if (pausing.stops != stops) {
-            began = last = now_ms();
-            continue;
-        }
+        if (pausing.stops != stops)
+            break; // stopped and resumed: the next key counts
         if (ready == found::no_terminal)
             break;
         if (ready == found::nothing)

@@ -527,6 +527,20 @@ class PauseAtTerminal(AtTerminal):
                 self.assertEqual(self.term.pending_input(), b"", "part of the key reached the shell")
                 self.assert_modes_restored()
 
+    def test_a_key_right_after_fg_counts_though_the_stop_came_in_the_quiet_moment(self):
+        self.start()
+        self.assertTrue(self.term.read_until(b"\n"), "no prompt")
+        self.term.type(DATE)
+        self.assertTrue(self.term.read_until(PAUSE), f"no pause text in {self.term.seen!r}")
+        self.term.type(b"\x1a")  # at once: within the moment of quiet
+        self.assertEqual(self.term.event(), f"stopped {signal.SIGTSTP}")
+        self.term.tell("fg")
+        self.assertTrue(self.term.read_until(b"\r" + PAUSE), "no pause prompt after fg")
+        self.term.type(b"k")
+        self.assert_ends("exited 0")
+        self.assertEqual(self.term.pending_input(), b"")
+        self.assert_modes_restored()
+
     def test_half_a_key_then_a_suspend_waits_for_a_key_anew_after_fg(self):
         for half in (b"\x1b", b"\xc3", b"\x1b["):
             with self.subTest(half=half):
