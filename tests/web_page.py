@@ -89,9 +89,12 @@ class PageTest(unittest.TestCase):
 
     def js(self, expression, **options):
         """The value of expression in the page, with the tests' hooks there
-        as pageTest (page_hooks.js)."""
+        as pageTest (page_hooks.js), brought again into a page that the page
+        itself replaced (a reload it made: Firefox may keep the window's
+        pageTest of the page before)."""
         return self.browser.evaluate(
-            f"(() => {{ if (!window.pageTest) {{ {PAGE_HOOKS} }} return ({expression}); }})()", **options)
+            f"(() => {{ if (!window.pageTest || window.pageTestOf !== document) {{ {PAGE_HOOKS}\n"
+            f" window.pageTestOf = document; }} return ({expression}); }})()", **options)
 
     def until(self, condition, what, seconds=WAIT):
         deadline = time.monotonic() + seconds
@@ -99,8 +102,12 @@ class PageTest(unittest.TestCase):
             if condition():
                 return
             time.sleep(0.05)
-        self.fail(f"{what}: the program wrote {self.output()!r}; the console shows "
-                  f"{self.screen()!r}; the page says {self.status()!r}")
+        try:
+            shown = (f"the program wrote {self.output()!r}; the console shows {self.screen()!r}; "
+                     f"the page says {self.status()!r}")
+        except Exception as e:  # a page being replaced, say
+            shown = f"the page could not be read: {str(e)[-300:]}"
+        self.fail(f"{what}: {shown}")
 
     def output(self):
         return self.js("document.getElementById('screen') ? pageTest.output() : ''")
@@ -551,9 +558,14 @@ class WebPage(PageTest):
                 self.assertEqual(self.js("document.getElementById('again').textContent"),
                                  "Carregar a nova versão")
                 self.browser.click("#again")
+
+                def version():
+                    try:  # the old page may be on its way out
+                        return self.js("JSON.parse(document.getElementById('site').textContent).version")
+                    except Exception:
+                        return None
+                self.until(lambda: version() == "000000000000", "the new version did not load")
                 self.until(lambda: self.js("pageTest.waiting()"), "the new version did not run the program")
-                self.assertEqual(self.js("JSON.parse(document.getElementById('site').textContent).version"),
-                                 "000000000000")
                 self.keys("1500\n")
                 self.expect_output("Informe o salario base \nValor do imposto =>  150.00\n"
                                    "Salario a receber => 1400.00\n" + PAUSE, "the new version's run")
