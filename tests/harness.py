@@ -74,27 +74,52 @@ def downloads(path):
 
 
 DRAWN = re.compile(r"\{([^{}]*)\}")
+MASK = (1 << 64) - 1
+
+
+class Random:
+    """splitmix64, conferir's generator (conferir/cases.h), so that a seed
+    draws the same typings here as there (tests/draws.py holds the two
+    together)."""
+
+    def __init__(self, seed):
+        self.state = seed & MASK
+
+    def next(self):
+        self.state = (self.state + 0x9E3779B97F4A7C15) & MASK
+        z = self.state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK
+        return z ^ (z >> 31)
+
+    def between(self, low, high):
+        """a whole number from low to high, both included"""
+        return low + self.next() % (high - low + 1)
+
+    def below(self, count):
+        return self.next() % count
 
 
 def draw(typing, rng):
     """One typing of a program's DRAW (programs.cmake has its form), its
-    numbers drawn by rng."""
+    numbers drawn by rng (a Random), as conferir draws them."""
     def number(found):
         what = found.group(1)
         if what == "int":
-            if rng.random() < 0.5:
-                return str(rng.randrange(-2**31, 2**31))
-            near = rng.randrange(1000)
-            return str(2**31 - 1 - near if rng.random() < 0.5 else -2**31 + near)
+            if rng.next() % 2 == 0:
+                return str(rng.between(-2**31, 2**31 - 1))
+            near = rng.between(0, 999)
+            return str(2**31 - 1 - near if rng.next() % 2 == 0 else -2**31 + near)
         if "|" in what or ".." not in what:
-            return rng.choice(what.split("|"))
+            texts = what.split("|")
+            return texts[rng.below(len(texts))]
         low, high = what.split("..")
         decimals = 0
-        if high.count(".") == 1 and "." not in low:
+        if "." in high:
             high, decimals = high.split(".")
-            decimals = rng.randrange(int(decimals) + 1)
+            decimals = rng.between(0, int(decimals))
         scale = 10 ** decimals
-        value = rng.randrange(int(low) * scale, int(high) * scale + 1)
+        value = rng.between(int(low) * scale, int(high) * scale)
         sign = "-" if value < 0 else ""
         whole, part = divmod(abs(value), scale)
         return sign + str(whole) + (f".{part:0{decimals}d}" if decimals else "")

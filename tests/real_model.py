@@ -313,10 +313,11 @@ def main():
     model = MODELS[name]
     draws = next(p["draw"] for p in harness.programs(options.programs) if p["name"] == name)
     rng = random.Random(options.seed)
+    drawer = harness.Random(options.seed)
     runs = [("case", case.given.encode("latin-1")) for case in cases]
     for number in range(options.runs):
         if number % 2 == 0:
-            runs.append((number, harness.draw(rng.choice(draws), rng).encode("ascii")))
+            runs.append((number, harness.draw(draws[drawer.below(len(draws))], drawer).encode("ascii")))
         else:
             runs.append((number, random_input(rng)))
 
