@@ -19,8 +19,14 @@ set(musl_triple ${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 set(musl_lib /usr/lib/${musl_triple})
 set(musl_include /usr/include/${musl_triple})
 set(musl_specs ${musl_lib}/musl-gcc.specs)
+# Without musl, the build goes on with the machine's own compilers just far
+# enough for CMakeLists.txt to say what is missing, and how to have it: an
+# error here would be followed by CMake's own about compilers and build
+# programs, which would lead astray.
 if(NOT EXISTS ${musl_specs} OR NOT EXISTS ${musl_include}/stdio.h)
-    message(FATAL_ERROR "musl.cmake: no musl in ${musl_lib} and ${musl_include} (Debian's musl-dev)")
+    set(CONSOLE_TOOLCHAIN_MISSING "musl (Debian's musl-dev: no ${musl_specs} or ${musl_include}/stdio.h)")
+    set(CONSOLE_TOOLCHAIN_NEEDS musl)
+    return()
 endif()
 
 set(CMAKE_C_COMPILER gcc)
