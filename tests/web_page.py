@@ -951,6 +951,23 @@ class StepByStep(PageTest):
         self.assertEqual(rows[-1][-1], "16", rows)  # salreceber, set on line 16
         self.browser.click("#show-code")
 
+    def test_steps_whose_build_could_not_be_fetched_are_fetched_again(self):
+        self.open()
+        build = next(p["steps"] for p in json.loads(self.js("document.getElementById('site').textContent"))
+                     ["programs"] if p["name"] == "monthname")
+        self.site.missing.add(f"/programs/{build}.js")
+        try:
+            self.choose("monthname", wait=False)
+            self.browser.click("#show-code")
+            self.until(lambda: self.js("document.querySelector('#code-main .line') !== null"), "no code")
+            self.browser.click("#step-mode")
+            self.until(lambda: "Não foi possível" in self.status(), "no word of the failure")
+        finally:
+            self.site.missing.discard(f"/programs/{build}.js")
+        self.browser.click("#again")
+        self.until(lambda: self.seen()[0] > 0, "Tentar de novo did not step the program")
+        self.browser.click("#show-code")
+
     def test_steps_until_the_end_run_the_rest_without_stopping(self):
         self.start_steps("fixedraise")
         self.browser.click("#step-end")

@@ -101,6 +101,7 @@ function load(name) {
 let current = null;
 let runs = 0; // which run of a program the page is showing
 let stepper = null; // the Stepper of the run shown, when it steps ("Passo a passo")
+let stepped = false; // whether the run shown was asked to step (its build may not have come)
 
 // What the program chosen is doing, shown on #run as data-state: loading,
 // running, ended, or failed (it could not be loaded).
@@ -115,6 +116,7 @@ async function start(name, stepping = false) {
   current = name;
   stepper?.leave();
   stepper = null;
+  stepped = stepping;
   byId('step-mode').hidden = stepping;
   choose.hidden = true;
   run.hidden = false;
@@ -257,7 +259,7 @@ again.addEventListener('click', () => {
   if (reloadNeeded)
     location.reload();
   else
-    start(current, stepper !== null);
+    start(current, stepped);
 });
 byId('other').addEventListener('click', () => { location.hash = ''; });
 addEventListener('hashchange', route);
