@@ -115,7 +115,7 @@ class AtTerminal:
     def finish(self):
         """Waits for conferir to end: (its status, what it wrote)."""
         try:
-            status = self.proc.wait(timeout=harness.HANG)
+            status = self.proc.wait(timeout=harness.hang(OPTIONS.emulated))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             status = "hung"

@@ -45,6 +45,14 @@ WAIT = 60     # for what must come: a prompt, an answer, a program's end
 SETTLE = 1.0  # for what must not come: more output, a program ending early
 HANG = 120    # after which a run counts as hung, and is ended
 
+
+def hang(emulated):
+    """HANG, or where each program runs under an emulator, four times it: a
+    run that starts a process for every case (conferir) under Wine on two
+    busy cores, beside other tests of Wine, takes longer than HANG without
+    being hung (its Windows processes wait their turn at Wine's server)."""
+    return HANG * 4 if emulated else HANG
+
 SKIPPED = 77  # the exit status that ctest shows as a skipped test
 
 # What the frame's own pause writes (not on Windows), its key read.
@@ -158,7 +166,7 @@ def parse(path):
 
 # ---- Running a program on a pipe -------------------------------------------
 
-def run(command, given, keep_open=False, pause=b""):
+def run(command, given, keep_open=False, pause=b"", hang_after=HANG):
     """Runs command with `given` (bytes) on a pipe; returns (status, out, err).
 
     With keep_open the pipe stays open until the program has printed `pause`
@@ -201,7 +209,7 @@ def run(command, given, keep_open=False, pause=b""):
     for t in threads:
         t.start()
     try:
-        status = proc.wait(timeout=HANG)
+        status = proc.wait(timeout=hang_after)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
@@ -325,7 +333,7 @@ class Platform:
     def run(self, command, given, keep_open=False):
         """run(), with this platform's pause marking where the input may end;
         where the emulator itself failed to start the program, run once more."""
-        attempt = lambda: run(command, given, keep_open, self.pause)
+        attempt = lambda: run(command, given, keep_open, self.pause, hang(self.emulated))
         if not self.emulated:
             return attempt()
         return with_one_retry(attempt, lambda result: emulator_failed_to_start(*result),

@@ -191,7 +191,7 @@ def conferir_faults(emulator, top, program, windows):
     command = emulator + [conferir, "--casos", "5", program, solution]
     print(f"running {shlex.join(command)} from bin/..")
     said = subprocess.run(command, cwd=top, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=harness.HANG)
+                          timeout=harness.hang(bool(emulator)))
     out = said.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
     summary = re.search(r"^(\d+) de (\d+) casos certos$", out, re.MULTILINE)
     if said.returncode != 0 or not summary or summary.group(1) != summary.group(2):
