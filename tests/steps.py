@@ -13,13 +13,22 @@ table, against the programs themselves:
     the last step is the end, and a line that writes a text of the
     program's own source is the line of the source that holds that text:
     the lines visited are the program's branch for that input;
-  - a variable shows no value before a store or a read gives it one.
+  - a variable shows no value before a store or a read gives it one;
+  - with a compiler for this machine and its gcov (--host-cxx, --gcov), the
+    lines of main that the step build stops at are those that the program
+    built here with the compiler's coverage runs on the same input (where
+    gcov counts a line at all): the program's branch, told by another
+    tool.
 
     steps.py --programs programs.json --sources SOURCE_DIR --built WEB_DIR --node NODE
+             [--host-cxx CXX --gcov GCOV]
 """
 
 import argparse
 import decimal
+import glob
+import shutil
+import tempfile
 import json
 import os
 import re
@@ -63,6 +72,55 @@ def leading_words(text):
     return re.match(r"[A-Za-z][A-Za-z ]{3,}", first)
 
 
+# The frame built for this machine, for the coverage runs: its portable
+# files and a POSIX pause.
+FRAME = ["output", "input", "reading", "real_number", "extended", "console", "pause_posix",
+         "hand_back", "signals", "pause_state", "terminal_modes", "stdin_flags", "tty"]
+
+
+def build_frame(options, scratch):
+    frame = os.path.join(options.sources, "frame")
+    objects = []
+    for name in FRAME:
+        out = os.path.join(scratch, f"frame-{name}.o")
+        subprocess.run([options.host_cxx, "-std=c++20", "-O1", "-fno-exceptions", "-I", frame, "-c",
+                        os.path.join(frame, f"{name}.cpp"), "-o", out], check=True, capture_output=True)
+        objects.append(out)
+    return objects
+
+
+def covered_lines(program, inputs, options, frame_objects, scratch):
+    """For each input, the lines of the program's file that gcov counts as
+    run, and those it counts at all."""
+    name, folder = program["name"], program["folder"]
+    source = os.path.join(options.sources, folder, f"{name}.cpp")
+    work = os.path.join(scratch, name)
+    os.makedirs(work)
+    subprocess.run([options.host_cxx, "-std=c++20", "-O0", "--coverage", "-I",
+                    os.path.join(options.sources, "frame"), "-c", source, "-o",
+                    os.path.join(work, f"{name}.o")], check=True, capture_output=True)
+    binary = os.path.join(work, name)
+    subprocess.run([options.host_cxx, "--coverage", os.path.join(work, f"{name}.o"), *frame_objects,
+                    "-o", binary], check=True, capture_output=True)
+    answers = []
+    for given in inputs:
+        for old in glob.glob(os.path.join(work, "*.gcda")):
+            os.remove(old)
+        subprocess.run([binary], input=given.encode("latin-1"), capture_output=True, timeout=harness.HANG)
+        subprocess.run([options.gcov, "-o", work, source], cwd=work, capture_output=True, check=True)
+        run, counted = set(), set()
+        with open(os.path.join(work, f"{name}.cpp.gcov"), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                count, number = (part.strip() for part in line.split(":", 2)[:2])
+                if count == "-" or not number.isdigit():
+                    continue
+                counted.add(int(number))
+                if not count.startswith("#####"):
+                    run.add(int(number))
+        answers.append((run, counted))
+    return answers
+
+
 def check_program(program, options):
     name, folder = program["name"], program["folder"]
     prompts, cases = harness.parse(os.path.join(CASES, f"{name}.txt"))
@@ -80,8 +138,12 @@ def check_program(program, options):
     if done.returncode != 0:
         return [f"{name}: steps_run.mjs: status {done.returncode}: {done.stderr.decode()[-2000:]}"]
     faults = []
+    coverage = [None] * len(cases)
+    if options.host_cxx:
+        with tempfile.TemporaryDirectory() as scratch:
+            coverage = covered_lines(program, inputs, options, build_frame(options, scratch), scratch)
     source_text = "\n".join(source)
-    for case, answer in zip(cases, json.loads(done.stdout)):
+    for case, answer, covered in zip(cases, json.loads(done.stdout), coverage):
         where = f"{case.where}: input {case.given!r}"
         plain, stepped, made = answer["program"], answer["steps"], answer["made"]
         if stepped != plain:
@@ -100,6 +162,13 @@ def check_program(program, options):
                 if words.group(0).strip() not in source[line - 1]:
                     faults.append(f"{where}: {made[k]['wrote']!r} is written by line {line}: "
                                   f"{source[line - 1].strip()!r}")
+        if covered is not None:
+            run, counted = covered
+            # Every line of main that gcov counts but main's own (its entry).
+            stopped = {line for line in lines[:-1]} & counted
+            if stopped != run - {meta["main"]}:
+                faults.append(f"{where}: the step build stops at lines {sorted(stopped)}; gcov runs "
+                              f"{sorted(run - {meta['main']})}")
         first = made[0]["values"]
         if any(v["text"] is not None for v in first):
             faults.append(f"{where}: a value before the first line: {first}")
@@ -128,8 +197,11 @@ def main():
     parser.add_argument("--sources", required=True)
     parser.add_argument("--built", required=True)
     parser.add_argument("--node", required=True)
+    parser.add_argument("--host-cxx", help="a C++ compiler for this machine, for the coverage runs")
+    parser.add_argument("--gcov", help="its gcov")
     harness.Platform.add_options(parser)
     options = parser.parse_args()
+    options.sources = os.path.abspath(options.sources)  # gcov runs in a folder of its own
     programs = harness.programs(options.programs)
     return harness.check_all(programs, lambda p: "\n".join(check_program(p, options)) or None)
 

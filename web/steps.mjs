@@ -14,7 +14,8 @@
 // has (frame/steps_page.cpp). The debug information goes: the program is
 // not the one it describes any more. OUT.json has what the page needs:
 //
-//   { "file": SOURCE_NAME, "lines": [every line a step may stop at],
+//   { "file": SOURCE_NAME, "main": the line main is declared on,
+//     "lines": [every line a step may stop at],
 //     "variables": [{ "name", "type": "int" | "float", "place" }] }
 //
 // Only what the compiler writes for such a program is taken: DWARF 4, one
@@ -163,7 +164,7 @@ function limits(r) {
 
 const TAG = { base_type: 0x24, subprogram: 0x2e, variable: 0x34, lexical_block: 0x0b };
 const AT = { name: 0x03, byte_size: 0x0b, low_pc: 0x11, high_pc: 0x12, location: 0x02,
-  type: 0x49, encoding: 0x3e, frame_base: 0x40, stmt_list: 0x10 };
+  type: 0x49, encoding: 0x3e, frame_base: 0x40, stmt_list: 0x10, decl_line: 0x3b };
 
 function abbreviations(r) {
   const table = new Map();
@@ -397,7 +398,7 @@ function describeMain(bytes, list, sourceName) {
 
   const rows = lineRows(lines, unit.root.attributes.get(AT.stmt_list))
     .filter((row) => row.address >= low && row.address < highPc);
-  return { low, high: highPc, frameLocal, variables, rows };
+  return { low, high: highPc, frameLocal, variables, rows, line: main.attributes.get(AT.decl_line) };
 }
 
 // The lines where a step begins: each statement's first row of the
@@ -570,6 +571,7 @@ for (const s of list) {
 writeFileSync(output, Uint8Array.from(module));
 writeFileSync(metaOut, `${JSON.stringify({
   file: sourceName,
+  main: main.line,
   lines: [...new Set(steps.map((s) => s.line))].sort((a, b) => a - b),
   variables: main.variables,
 })}\n`);
