@@ -124,17 +124,19 @@ std::int64_t now_ms()
 // Drops what comes until the keyboard has been quiet for a moment after
 // the prompt (quiet_keyboard.h: a terminal sends a held key's repeats as
 // keys, so the moment is quiet_repeat_ms), at most quiet_longest_ms. A
-// stop ends the moment: nobody holds a key across a stop and fg, so the
-// first key after fg counts. The terminal is in the modes of that moment,
+// stop since the prompt (stops_at_prompt: the count of stops then) ends
+// the moment: nobody holds a key across a stop and fg, so the first key
+// after fg counts, whether the stop came in the moment or before it began. The terminal is in the modes of that moment,
 // taken with the prompt (a read returns at once what there is); the wait
 // for each byte is cut in slices that serve a stop as they come, so that
 // Ctrl+Z stops the program as fast as at the key. Then the modes of one
 // key each.
-void wait_for_quiet()
+void wait_for_quiet(std::sig_atomic_t stops_at_prompt)
 {
     std::int64_t began = now_ms(), last = began;
     for (;;) {
-        const std::sig_atomic_t stops = pausing.stops;
+        if (pausing.stops != stops_at_prompt)
+            break; // stopped and resumed: the next key counts
         if (!in_foreground()) {
             if (!stop_for_background_read())
                 break;
@@ -145,7 +147,7 @@ void wait_for_quiet()
         if (left <= 0)
             break; // quiet, or never quiet for the longest moment
         found ready = wait_readable(static_cast<int>(left));
-        if (pausing.stops != stops)
+        if (pausing.stops != stops_at_prompt)
             break; // stopped and resumed: the next key counts
         if (ready == found::no_terminal)
             break;
@@ -161,9 +163,12 @@ void wait_for_quiet()
             break; // the terminal hung up
     }
     {
+        // What was typed in the moment is dropped; after a stop, what came
+        // before it was dropped when the terminal was taken again, and what
+        // is there now was typed after fg: kept, the key it may be.
         signals_held_back held_back;
         pausing.quiet = 0;
-        take_modes(true, false);
+        take_modes(pausing.stops == stops_at_prompt, false);
     }
 }
 
@@ -209,10 +214,11 @@ void wait_for_key(const char *prompt)
         pausing.quiet = 1; // the keyboard is to be quiet a moment first
         single_keys = take_modes(true, true);
     }
+    const std::sig_atomic_t stops_at_prompt = pausing.stops;
     hold_stops(mask_before);
     say(prompt);
     if (single_keys) {
-        wait_for_quiet();
+        wait_for_quiet(stops_at_prompt);
         read_one_key();
     }
     {
