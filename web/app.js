@@ -58,19 +58,25 @@ function fetchBytes(file) {
   });
 }
 
-function scriptBytes(name, file) {
+// A classic script of the site, which hands what it holds to the page:
+// arrived(take) leaves take where the script's call finds it. Rejected
+// once the script has run if it handed over nothing (a portal's page in
+// its place, say), or when it could not be fetched.
+function script(src, arrived) {
   return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = `programs/${file}.js`;
-    arriving.set(name, resolve);
-    // After the script has run: a script that was no program (a portal's
-    // page, say) has handed over nothing.
-    script.onload = () => reject(new Error(`${script.src} held no program`));
-    script.onerror = () => reject(new Error(`${script.src} could not be fetched`));
-    script.addEventListener('load', () => script.remove());
-    script.addEventListener('error', () => script.remove());
-    document.head.append(script);
+    const element = document.createElement('script');
+    element.src = src;
+    arrived(resolve);
+    element.onload = () => reject(new Error(`${src} held nothing for the page`));
+    element.onerror = () => reject(new Error(`${src} could not be fetched`));
+    element.addEventListener('load', () => element.remove());
+    element.addEventListener('error', () => element.remove());
+    document.head.append(element);
   });
+}
+
+function scriptBytes(name, file) {
+  return script(`programs/${file}.js`, (take) => arriving.set(name, take));
 }
 
 // The program compiled, fetched once; one that could not be fetched, or
@@ -355,19 +361,6 @@ exercicios.steps = (name, meta, base64) => {
     take({ meta, bytes: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)) });
 };
 
-function script(src, arrived) {
-  return new Promise((resolve, reject) => {
-    const element = document.createElement('script');
-    element.src = src;
-    arrived(resolve);
-    element.onload = () => reject(new Error(`${src} held nothing for the page`));
-    element.onerror = () => reject(new Error(`${src} could not be fetched`));
-    element.addEventListener('load', () => element.remove());
-    element.addEventListener('error', () => element.remove());
-    document.head.append(element);
-  });
-}
-
 function loadStepper() {
   if (!stepperCode) {
     stepperCode = script('steps.js', (take) => { exercicios.stepper = take; });
@@ -392,7 +385,6 @@ function loadSteps(name) {
 
 // What the stepper is given of the page (stepper.js has what each is).
 const stepPage = {
-  code,
   source: byId('code-main'),
   // The program waits for what is typed: the console takes the focus
   // (a phone opens its keyboard there).

@@ -161,12 +161,18 @@ export class DeskCheck {
     for (let k = 1; k <= upTo && k < this.steps.length; ++k) {
       const was = this.steps[k - 1].values;
       const now = this.steps[k].values;
-      const changed = now.map((v, i) => v.text !== was[i].text || v.unread !== was[i].unread);
-      if (changed.some(Boolean))
-        rows.push({ line: this.steps[k - 1].line, values: now, changed, step: k });
+      const which = changed(now, was);
+      if (which.some(Boolean))
+        rows.push({ line: this.steps[k - 1].line, values: now, changed: which });
     }
     return rows;
   }
+}
+
+// Which of a step's values differ from those of the step before: another
+// value, or zero from a read instead of a number.
+export function changed(now, was) {
+  return now.map((v, i) => v.text !== was[i].text || v.unread !== was[i].unread);
 }
 
 // The numbers in a text, each with its count of decimals.

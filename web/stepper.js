@@ -8,12 +8,12 @@
 // Loaded the first time it is asked for (steps.js), with each program's
 // step build (programs/NAME-HASH.steps.js): a page that never steps
 // never fetches either.
-import { DeskCheck } from './desk.js';
+import { DeskCheck, changed } from './desk.js';
 
 export class Stepper {
   // meta: the step build's description (web/steps.mjs); page: where it
   // shows and what it tells the page:
-  //   code, source      the code panel, and the program's source in it
+  //   source            the program's source, a .line element each line
   //   reading()         the program waits for what is typed in the console
   //   atLine()          the program waits at a line for "Próximo passo"
   //   again()           "Recomeçar": the program stepped from its start
@@ -75,10 +75,8 @@ export class Stepper {
     if (this.shown < this.desk.steps.length - 1) {
       this.show(this.shown + 1, true);
     } else if (this.going) {
-      const go = this.going;
-      this.going = null;
+      this.goOn();
       this.buttons();
-      go();
     } else if (!this.ended) {
       this.page.reading();
     }
@@ -92,11 +90,14 @@ export class Stepper {
   toEnd() {
     this.free = true;
     this.show(this.desk.steps.length - 1, false);
-    if (this.going) {
-      const go = this.going;
-      this.going = null;
-      go();
-    }
+    this.goOn();
+  }
+
+  // The program goes on from the line it waits at, if it waits at one.
+  goOn() {
+    const go = this.going;
+    this.going = null;
+    go?.();
   }
 
   // ---- What the page shows --------------------------------------------------
@@ -152,12 +153,11 @@ export class Stepper {
   tell(k) {
     const step = this.desk.steps[k];
     const before = k > 0 ? this.desk.steps[k - 1] : null;
-    const changed = before ? step.values.map((v, i) => [v, before.values[i], this.meta.variables[i]])
-      .filter(([v, was]) => v.text !== was.text || v.unread !== was.unread)
-      .map(([v, , { name }]) => `${name} = ${spoken(v)}`) : [];
+    const which = before ? changed(step.values, before.values) : [];
+    const said = step.values.flatMap((v, i) => (which[i] ? [`${this.meta.variables[i].name} = ${spoken(v)}`] : []));
     const where = step.line === null ? 'O programa terminou.' :
       `Linha ${step.line}: ${this.sourceLine(step.line)}`;
-    this.parts.said.textContent = changed.length ? `${changed.join(', ')}. ${where}` : where;
+    this.parts.said.textContent = said.length ? `${said.join(', ')}. ${where}` : where;
   }
 
   sourceLine(line) {

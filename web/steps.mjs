@@ -342,7 +342,7 @@ function lineRows(lines, offset) {
   return rows;
 }
 
-function describeMain(bytes, list, sourceName) {
+function describeMain(bytes, list) {
   const custom = (name) => {
     const s = list.find((x) => x.id === 0 && x.name === name);
     if (!s)
@@ -398,7 +398,7 @@ function describeMain(bytes, list, sourceName) {
 
   const rows = lineRows(lines, unit.root.attributes.get(AT.stmt_list))
     .filter((row) => row.address >= low && row.address < highPc);
-  return { low, high: highPc, frameLocal, variables, rows, line: main.attributes.get(AT.decl_line) };
+  return { low, frameLocal, variables, rows, line: main.attributes.get(AT.decl_line) };
 }
 
 // The lines where a step begins: each statement's first row of the
@@ -521,7 +521,7 @@ const storedHook = imported.get('step.stored');
 if (lineHook === undefined || storedHook === undefined)
   fail('the program does not import step.line and step.stored (frame/steps_page.cpp)');
 
-const main = describeMain(bytes, list, sourceName);
+const main = describeMain(bytes, list);
 const steps = stepRows(main.rows, sourceName);
 if (!steps.length)
   fail(`no line of ${sourceName} in main`);
@@ -530,8 +530,8 @@ const fromCode = (address) => code.body + address;
 const body = bodies(bytes, code).find((b) => b.start <= fromCode(main.low) && fromCode(main.low) < b.end);
 if (!body)
   fail('main\'s code is not a function of the module');
-const code_ = instructions(bytes, body);
-const starts = new Set(code_.map(([at]) => at));
+const mainCode = instructions(bytes, body);
+const starts = new Set(mainCode.map(([at]) => at));
 const places = new Set(main.variables.map((v) => v.place));
 const before = new Map(); // offset: bytes placed before the instruction there
 const after = new Map(); // offset: bytes placed after the instruction ending there
@@ -541,16 +541,16 @@ for (const { address, line } of steps) {
     fail(`line ${line} begins inside an instruction`);
   before.set(at, [0x41, ...sleb(line), 0x20, ...uleb(main.frameLocal), 0x10, ...uleb(lineHook)]);
 }
-for (const [, end, place] of code_) {
+for (const [, end, place] of mainCode) {
   if (place !== null && places.has(place))
     after.set(end, [0x41, ...sleb(place), 0x10, ...uleb(storedHook)]);
 }
 
 // main's body again, with the calls in it.
 const out = [];
-const firstInstruction = code_.length ? code_[0][0] : body.end;
+const firstInstruction = mainCode.length ? mainCode[0][0] : body.end;
 out.push(...bytes.subarray(body.body, firstInstruction));
-for (const [at, end] of code_) {
+for (const [at, end] of mainCode) {
   if (before.has(at))
     out.push(...before.get(at));
   out.push(...bytes.subarray(at, end));
