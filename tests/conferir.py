@@ -66,10 +66,10 @@ def script(name):
     return os.path.join(os.path.dirname(os.path.abspath(OPTIONS.script)), name)
 
 
-def conferir(*words):
-    """Runs conferir with words, its input closed: (status, stdout, stderr)
-    as text."""
-    status, out, err = PLATFORM.run(OPTIONS.command + list(words), b"")
+def conferir(*words, cwd=None):
+    """Runs conferir with words, its input closed, in the folder cwd if
+    given: (status, stdout, stderr) as text."""
+    status, out, err = PLATFORM.run(OPTIONS.command + list(words), b"", cwd=cwd)
     text = lambda b: b.decode("utf-8", "replace").replace("\r\n", "\n")  # Windows' line ends
     return status, text(out), text(err)
 
@@ -147,7 +147,7 @@ class Conferir(unittest.TestCase):
     def scratch_file(self, name):
         return os.path.join(self.scratch.name, name)
 
-    def check(self, words, status, why=""):
+    def check(self, words, status, why="", cwd=None):
         """Runs conferir; asserts its status and nothing on stderr that is
         conferir's (an emulator may write there); returns its stdout. Each
         case may take as long as the harness waits for a program's end,
@@ -156,7 +156,7 @@ class Conferir(unittest.TestCase):
         Wine's debugger, took longer)."""
         if "--tempo" not in words:
             words = ["--tempo", str(harness.WAIT)] + words
-        got, out, err = conferir(*words)
+        got, out, err = conferir(*words, cwd=cwd)
         self.assertEqual(got, status, f"{why}: conferir {shlex.join(words)}\n{out}\n{err}")
         if not OPTIONS.emulated:
             self.assertEqual(err, "", shlex.join(words))
@@ -184,6 +184,13 @@ class Conferir(unittest.TestCase):
                 self.assert_all_run(out, "all")
                 self.assertIn("pausa: escrita como o exercicio pede", out)
                 self.assertNotIn("\ncaso ", out)
+
+    def test_a_pause_in_another_language_is_a_pause(self):
+        # "Press any key to continue . . .", as an English Windows writes
+        # it: every case right, the pause said to have another text.
+        out = self.check(["--exato", "--casos", "3", "netpay"] + netpay("long double") + ["english"], 0)
+        self.assert_all_run(out, "all")
+        self.assertRegex(out, r"\npausa: com outro texto em \d+ casos \(o exercicio pede \"")
 
     def test_spacing_is_accepted_unless_exact(self):
         # Without the spaces at the ends of the lines, or each line ended by
@@ -264,6 +271,30 @@ class Conferir(unittest.TestCase):
             self.assertIn('  entrada: "10\\n"\n  linha 2:\n    esperado: "01"\n    escrito:  "1"\n', out)
             self.check(["--casos", "20", "digitswap", sys.executable, script("digitswap.py")], 0)
 
+    def test_a_number_near_the_right_one_is_wrong(self):
+        # Two cents off, one decimal place where the exercise writes two, the
+        # sign turned (across zero, 0.00 and -0.00 too): wrong, never
+        # rounding nor another arithmetic.
+        for way in ("cents", "onedigit", "sign"):
+            with self.subTest(way=way):
+                out = self.check(["--casos", "5", "netpay"] + netpay("long double") + [way], 1)
+                right, total, rest = self.assert_all_run(out)
+                self.assertEqual((right, rest), (0, f"; {total} errados"), out)
+                self.assertNotIn("arredondamento", out)
+                self.assertNotIn("certo, calculado", out)
+
+    def test_a_halfway_amount_away_from_zero_is_rounding_spaced_or_not(self):
+        # netpay's table has a salary whose bonus is halfway between two
+        # cents (1002.5: 50.125); written away from zero it is rounding,
+        # accepted, and still rounding where the amounts lose their width.
+        for ways in (["away"], ["away", "nowidth"]):
+            with self.subTest(ways=ways):
+                out = self.check(["--todos", "--casos", "0", "netpay"] + netpay("long double") + ways, 0)
+                self.assertRegex(out, r"\ncaso \d+ \(--todos\): difere so no arredondamento: o meio entre "
+                                      r"dois centavos para longe de zero\n")
+                odd = re.search(r"^fora do que o exercicio pede \(--todos\): .*$", out, re.M)
+                self.assertIn("; 1 difere so no arredondamento", odd[0], out)
+
     def test_words_apart_from_numbers(self):
         # Every number right, the words not: a case of its own, failed,
         # with what the difference is most like.
@@ -279,8 +310,9 @@ class Conferir(unittest.TestCase):
     def test_spacing_anywhere_is_spacing(self):
         # The amounts without their width, a CR LF after the prompt, a line
         # end after sumfour's prompt (where the user's Enter puts one).
-        solutions = [netpay("long double") + ["nowidth"], netpay("long double") + ["crlfprompt"]]
-        names = ["netpay", "netpay"]
+        # A tab at the end of a line is spacing too.
+        solutions = [netpay("long double") + [way] for way in ("nowidth", "crlfprompt", "tab")]
+        names = ["netpay"] * 3
         if OPTIONS.script:
             solutions.append([sys.executable, script("sumfour.py")])
             names.append("sumfour")
@@ -327,9 +359,11 @@ class Conferir(unittest.TestCase):
         self.assert_all_run(out, "all")
 
     def test_how_a_solution_ended_is_told(self):
+        crash = ("excecao 0xC0000005, acesso a memoria invalida" if OPTIONS.windows
+                 else f"sinal {int(signal.SIGSEGV)}, SIGSEGV, acesso a memoria invalida")
         cases = [
             ("status", 1, "terminou com o status 1, e nao 0", "terminaram com status diferente de 0"),
-            ("crash", 1, "terminou com uma falha (", "terminaram com uma falha"),
+            ("crash", 1, f"terminou com uma falha ({crash})", "terminaram com uma falha"),
             ("flood", 1, "escreveu mais de 1 MB, e foi encerrado", "escreveram demais"),
         ]
         # As fixedraise, whose table is short: under Wine each crash also
@@ -340,6 +374,27 @@ class Conferir(unittest.TestCase):
                 right, total, rest = self.assert_all_run(out)
                 self.assertIn(f"\ncaso 1: {heading}", out)
                 self.assertEqual((right, rest), (0, f"; {total} {counted}"), out)
+
+    def test_five_failing_cases_are_shown_in_full_and_the_rest_counted(self):
+        out = self.check(["--casos", "3", "netpay"] + netpay("long double") + ["cents"], 1)
+        right, total, rest = self.assert_all_run(out)
+        self.assertEqual(out.count("\n  entrada: "), 5, out)
+        self.assertIn(f"\n(e mais {total - 5} casos que nao estao certos, nao mostrados)\n", out)
+
+    def test_the_time_limit_is_the_seconds_given(self):
+        # An answer after a second and a half: past --tempo 1, within
+        # --tempo 10 (not a tenth of it, nor the 5 s without --tempo).
+        out = self.check(["--tempo", "1", "--casos", "0", "fixedraise"] + weekday("slow"), 1)
+        self.assertIn("3 nao terminaram a tempo", summary(out)[2], out)
+        out = self.check(["--tempo", "10", "--casos", "0", "fixedraise"] + weekday("slow"), 1)
+        self.assertNotIn("a tempo", summary(out)[2], out)
+
+    def test_three_time_outs_not_in_a_row_leave_the_rest_run(self):
+        # fixedraise's cases 1, 5 and 8 (1000, 8000, 1000000) loop.
+        out = self.check(["--tempo", "1", "--casos", "0", "fixedraise"] + weekday("thousands"), 1)
+        right, total, rest = summary(out)
+        self.assertEqual(rest, f"; {total - 3} errados; 3 nao terminaram a tempo", out)
+        self.assertNotIn("seguidos", out)
 
     def test_a_solution_that_does_not_end_is_ended_and_the_rest_not_run(self):
         # A loop: every case would take the time limit; after three in a
@@ -416,6 +471,14 @@ class Conferir(unittest.TestCase):
         self.assertGreater(file_size(ticks), 0, "the child never ran")
         self.assert_ticks_stop(ticks)
 
+    def test_what_a_solution_starts_ends_at_the_time_limit(self):
+        ticks = self.scratch_file("ticks")
+        out = self.check(["--tempo", "1", "--casos", "0", "fixedraise"]
+                         + weekday("spin", path_for_programs(ticks)), 1)
+        self.assertIn("nao terminaram a tempo", summary(out)[2], out)
+        self.assertGreater(file_size(ticks), 0, "the child never ran")
+        self.assert_ticks_stop(ticks)
+
     def test_ctrl_c_ends_the_solution_and_then_conferir(self):
         ticks = self.scratch_file("ticks")
         # As fixedraise, whose table is short (above); its first case comes
@@ -438,6 +501,30 @@ class Conferir(unittest.TestCase):
         self.assert_ticks_stop(ticks)
 
     # ---- The command line --------------------------------------------------
+
+    def test_conferir_without_its_exercises_says_so_and_status_2(self):
+        # Copied alone, away from the exercises' programs: a broken
+        # installation, not a failing solution.
+        conferir_alone = self.scratch_file(os.path.basename(OPTIONS.command[-1]))
+        shutil.copy(OPTIONS.command[-1], conferir_alone)
+        words = ["--casos", "0", "weekday"] + weekday("right")
+        status, out, err = PLATFORM.run(OPTIONS.command[:-1] + [conferir_alone] + words, b"")
+        err = err.decode("utf-8", "replace")
+        self.assertEqual(status, 2, err)
+        self.assertIn("conferir: o programa do exercicio nao esta aqui: ", err)
+
+    def test_a_program_of_the_current_folder_named_alone(self):
+        # On Windows it is found there, as the README has it (conferir
+        # netpay salario.exe, in its folder); elsewhere, as a shell does,
+        # only on the PATH, with the ./ it takes said.
+        folder, name = os.path.split(OPTIONS.weekday)
+        if OPTIONS.windows:
+            out = self.check(["--casos", "0", "weekday", name, "right"], 0, cwd=folder)
+            self.assert_all_run(out, "all")
+            return
+        got, out, err = conferir("weekday", name, "right", cwd=folder)
+        self.assertEqual(got, 2, out + err)
+        self.assertIn(f"nao existe no PATH (para um programa desta pasta, escreva ./{name})", err)
 
     def test_arguments_reach_the_solution_as_given(self):
         words = ["two words", 'a"quote', "back\\slash\\", "$HOME", "*", "", "tab\there", "a\\\"b"]
@@ -496,6 +583,12 @@ class Conferir(unittest.TestCase):
         self.assertEqual(first, second)
         self.assertIn("semente 12345 (repita com --semente 12345)", first)
         self.assertIn("(sorteado)", first)
+        # The seed a run drew for itself, given back: the same cases.
+        words = ["--casos", "10", "netpay"] + netpay("long double") + ["cents"]
+        first = self.check(words, 1)
+        seed = re.search(r"semente (\d+) \(repita com --semente \1\)", first)
+        self.assertTrue(seed, first)
+        self.assertEqual(self.check(["--semente", seed[1]] + words, 1), first)
 
     def test_the_odd_inputs_are_counted_apart(self):
         # --todos: a solution that differs from the program only where the
@@ -530,6 +623,14 @@ class Conferir(unittest.TestCase):
                 self.assertEqual(got, 2, out + err)
                 self.assertIn(f"conferir: {said}", err)
                 self.assertEqual(out, "")
+        if not OPTIONS.windows:
+            # A program without its run bit is said to lack it.
+            copied = self.scratch_file("weekday_solution")
+            shutil.copy(OPTIONS.weekday, copied)
+            os.chmod(copied, 0o644)
+            got, out, err = conferir("weekday", copied, "right")
+            self.assertEqual(got, 2, out + err)
+            self.assertIn(f"o comando {copied} nao tem permissao de execucao (chmod +x {copied}?)", err)
         got, out, err = conferir("--help")
         self.assertEqual(got, 0)
         self.assertTrue(out.startswith("uso: conferir [OPCOES] NOME COMANDO [ARGUMENTOS...]\n"), out)

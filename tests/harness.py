@@ -166,14 +166,14 @@ def parse(path):
 
 # ---- Running a program on a pipe -------------------------------------------
 
-def run(command, given, keep_open=False, pause=b"", hang_after=HANG):
+def run(command, given, keep_open=False, pause=b"", hang_after=HANG, cwd=None):
     """Runs command with `given` (bytes) on a pipe; returns (status, out, err).
 
     With keep_open the pipe stays open until the program has printed `pause`
     (or ended): a read that waits for more input then hangs and is reported
     as such, while a pause that reads stdin, as Windows' does, still ends."""
     proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, cwd=cwd)
     out, err = bytearray(), bytearray()
     stdin_lock = threading.Lock()
 
@@ -330,10 +330,11 @@ class Platform:
                             help="the program runs under an emulator: stderr is the "
                                  "emulator's")
 
-    def run(self, command, given, keep_open=False):
-        """run(), with this platform's pause marking where the input may end;
-        where the emulator itself failed to start the program, run once more."""
-        attempt = lambda: run(command, given, keep_open, self.pause, hang(self.emulated))
+    def run(self, command, given, keep_open=False, cwd=None):
+        """run(), with this platform's pause marking where the input may end,
+        in the folder cwd if given; where the emulator itself failed to start
+        the program, run once more."""
+        attempt = lambda: run(command, given, keep_open, self.pause, hang(self.emulated), cwd)
         if not self.emulated:
             return attempt()
         return with_one_retry(attempt, lambda result: emulator_failed_to_start(*result),

@@ -6,8 +6,8 @@
  *   float        float variables, each step rounded to float;
  *   double       double variables, read with %lf;
  *   longdouble   long double variables, read with %Lf;
- * and, where a second argument is given, with the one fault or oddity it
- * names (each what a real solution does):
+ * and, where more arguments are given, with the faults or oddities they
+ * name (each what a real solution does):
  *   floor        each amount cut to the cent below, not rounded
  *   accents      "gratificação", as Portuguese is written
  *   colon        "Valor do imposto: ", a colon for the arrow
@@ -16,7 +16,14 @@
  *   status13     right, but main returns 13
  *   clear        clears the screen first, with a terminal's codes
  *   crlfprompt   a CR LF after the prompt, as on Windows by hand
- *   sleep        a minute's sleep for its pause */
+ *   sleep        a minute's sleep for its pause
+ *   cents        the tax two cents too high
+ *   onedigit     the amounts to one decimal place (%7.1f)
+ *   sign         the tax written with its sign turned
+ *   tab          a tab at the end of each amount's line
+ *   english      the pause in English ("Press any key to continue . . . ")
+ *   away         a halfway amount rounded away from zero, as msvcrt's
+ *                printf does (glibc's goes to the even cent) */
 #include <math.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -27,20 +34,42 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char *way = "";
+static char **ways;
 
-static int is(const char *name) { return strcmp(way, name) == 0; }
+static int is(const char *name)
+{
+    for (char **way = ways; *way != NULL; ++way)
+        if (strcmp(*way, name) == 0)
+            return 1;
+    return 0;
+}
+
+/* value's third decimal is a 5 and nothing follows it: halfway between two
+ * cents (a float's value is exact in a double, and so is 1000 times it
+ * where it has three decimals). */
+static int halfway(double value)
+{
+    double thousandths = value * 1000;
+    return thousandths == floor(thousandths) && fmod(fabs(thousandths), 10) == 5;
+}
 
 static void amount(const char *label, double value)
 {
     if (is("floor"))
         value = floor(value * 100) / 100;
-    printf(is("nowidth") ? "%s%.2f\n" : "%s%7.2f\n", label, value);
+    if (is("away") && halfway(value))
+        value += value < 0 ? -0.0025 : 0.0025;
+    printf(is("nowidth") ? "%s%.2f" : is("onedigit") ? "%s%7.1f" : "%s%7.2f", label, value);
+    printf(is("tab") ? "\t\n" : "\n");
 }
 
 static void answer(double grat, double imp, double salreceber)
 {
     amount(is("accents") ? "Valor da gratifica\xc3\xa7\xc3\xa3o => " : "Valor da gratificacao => ", grat);
+    if (is("cents"))
+        imp += 0.02;
+    if (is("sign"))
+        imp = -imp;
     amount(is("colon") ? "Valor do imposto: " : "Valor do imposto => ", imp);
     amount("Salario a receber => ", salreceber);
 }
@@ -48,8 +77,7 @@ static void answer(double grat, double imp, double salreceber)
 int main(int argc, char **argv)
 {
     const char *type = argc > 1 ? argv[1] : "long double";
-    if (argc > 2)
-        way = argv[2];
+    ways = argv + (argc > 1 ? 2 : 1);
 
     if (is("clear"))
         printf("\x1b[H\x1b[2J");
@@ -101,10 +129,13 @@ int main(int argc, char **argv)
         return 0;
     }
 #ifdef _WIN32
-    system("pause");
-#else
-    printf("Pressione qualquer tecla para continuar . . . ");
-    getchar();
+    if (!is("english"))
+        system("pause");
+    else
 #endif
+    {
+        printf(is("english") ? "Press any key to continue . . . " : "Pressione qualquer tecla para continuar . . . ");
+        getchar();
+    }
     return is("status13") ? 13 : 0;
 }

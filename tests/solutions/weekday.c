@@ -27,6 +27,9 @@
  *   loop        reads the date, then loops for ever
  *   wait        reads the date, then waits for a key at the terminal
  *   sleep       right, then sleeps a minute instead of its pause
+ *   slow        right, but takes a second and a half before it answers
+ *   thousands   loops for ever where the first number it reads is a
+ *               whole thousand (not 0), else answers as weekday does
  *   flood       writes 100 MB
  *   child FILE  right; in its first case it leaves a child that runs on
  *               and writes a byte to FILE every 50 ms, and in its second
@@ -210,7 +213,11 @@ int main(int argc, char **argv)
             continue;
     if (is("spin"))
         leave_a_child(argv[0], argv[2]);
-    if (is("loop") || is("spin")) {
+    if (is("slow")) {
+        fflush(stdout);
+        nap(1500);
+    }
+    if (is("loop") || is("spin") || (is("thousands") && dia != 0 && dia % 1000 == 0)) {
         volatile unsigned long spins = 0;
         for (;;)
             ++spins;
