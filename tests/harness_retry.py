@@ -10,8 +10,10 @@ live_pipe.py on one case of weekday, with a stand-in emulator in front of
 PROGRAM that fails the first run in one way and runs PROGRAM after that:
 killed before a byte is written, failing to start in Wine's own words, the
 prompt written and then a crash, a status 1 with nothing written; and one
-that is killed every time. And the runners' wait for a program's output
-is bounded: a process it left behind holding its pipes is ended and named.
+that is killed every time. A native program that writes its dialogue
+right and a word on its standard error fails. And the runners' wait for
+a program's output is bounded: a process it left behind holding its pipes
+is ended and named.
 """
 
 import os
@@ -47,20 +49,24 @@ def stand_in(how, state, command):
             os.kill(os.getpid(), signal.SIGSEGV)
         if how == "status 1":
             os._exit(1)
+    if how == "a word on stderr":
+        os.write(2, b"aviso\n")
     os.execv(command[0], command)
 
 
 class Retry(unittest.TestCase):
-    def check(self, runner, how):
-        """The runner's status and output, with the stand-in failing as `how` says."""
+    def check(self, runner, how, emulated=True):
+        """The runner's status and output, with the stand-in failing as `how`
+        says, run as an emulator (or, not emulated, as a wrapper of the
+        native program)."""
         with tempfile.TemporaryDirectory() as work:
             cases = os.path.join(work, "weekday.txt")
             with open(cases, "w", encoding="ascii") as f:
                 f.write(CASE)
             emulator = [sys.executable, os.path.abspath(__file__), "--stand-in", how,
                         os.path.join(work, "state")]
-            done = subprocess.run([sys.executable, os.path.join(HERE, runner), "--emulated",
-                                   cases, "--", *emulator, PROGRAM],
+            done = subprocess.run([sys.executable, os.path.join(HERE, runner)]
+                                  + (["--emulated"] if emulated else []) + [cases, "--", *emulator, PROGRAM],
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                   timeout=harness.HANG)
             return done.returncode, done.stdout + done.stderr
@@ -88,6 +94,13 @@ class Retry(unittest.TestCase):
                     status, output = self.check(runner, how)
                     self.assertEqual(status, 1, output)
                     self.assertNotIn("trying once more", output)
+
+    def test_a_native_program_that_writes_on_stderr_fails(self):
+        for runner in ("dialogue.py", "live_pipe.py"):
+            with self.subTest(runner=runner):
+                status, output = self.check(runner, "a word on stderr", emulated=False)
+                self.assertEqual(status, 1, output)
+                self.assertIn("aviso", output)
 
 
 class Bounded(unittest.TestCase):

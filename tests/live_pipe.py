@@ -2,7 +2,7 @@
 """A program at a live pipe, where the user types while it runs: each prompt
 is out before its read waits for input, and a prompt comes only once the
 read before it has all its numbers; a read with only some of its numbers
-waits for the rest on a later line.
+waits for the rest on a later line; natively, nothing on stderr.
 
     live_pipe.py [platform options] CASES -- COMMAND...
 
@@ -81,6 +81,8 @@ def check(command, platform, prompts, case):
     finally:
         ended = run.stop()
     err = run.stderr()
+    if err and not platform.emulated:
+        faults.append(f"{case.where}: stderr {err!r}")  # where no emulator writes there
     if faults and platform.emulated:
         faults += harness.emulator_words(err)
     failed_to_start = bool(faults) and ended and harness.emulator_failed_to_start(
