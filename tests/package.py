@@ -181,6 +181,61 @@ def leiame_faults(text, generator, windows, third_party, conferir):
     return faults
 
 
+# How many programs there are, as the texts write it: the words up to
+# twenty (beyond, the figure), here apart from the build's own list.
+NUMBER_WORDS = {
+    "pt": "um dois três quatro cinco seis sete oito nove dez onze doze treze catorze quinze "
+          "dezesseis dezessete dezoito dezenove vinte".split(),
+    "en": "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+          "fifteen sixteen seventeen eighteen nineteen twenty".split(),
+}
+
+
+def how_many(count, language):
+    return NUMBER_WORDS[language][count - 1] if count <= 20 else str(count)
+
+
+def texts_faults(package, generator, top, programs):
+    """What the texts made from the list of programs say of it: how many
+    there are, in LEIAME.txt and the manual pages; in a .deb's description
+    each program on a line of its own in the list's order, shown as it
+    stands (two spaces: a line a package manager shows verbatim), every
+    line after the first indented, as a control file's must be; its
+    changelog naming every program."""
+    faults = []
+    count = len(programs)
+    docs = os.path.join(top, "share", "doc", "exercicios") if generator == "DEB" else top
+    leiame = os.path.join(docs, "LEIAME.txt")
+    if os.path.isfile(leiame):
+        text = " ".join(open(leiame, encoding="utf-8-sig").read().split())
+        for said in (f"Exercícios de lógica: {how_many(count, 'pt')} pequenos programas",
+                     f"Logic exercises: {how_many(count, 'en')} small console programs"):
+            if said not in text:
+                faults.append(f"LEIAME.txt does not say {said!r}")
+    for folder, said in (("man1", f"one of the {how_many(count, 'en')} exercises"),
+                         ("pt_BR/man1", f"dos {how_many(count, 'pt')} programas")):
+        page = os.path.join(top, "share", "man", folder, "conferir.1.gz" if folder == "man1"
+                            else programs[0] + ".1.gz")
+        if os.path.isfile(page) and said not in " ".join(gzip.open(page).read().decode().split()):
+            faults.append(f"share/man/{folder}/{os.path.basename(page)} does not say {said!r}")
+    if generator != "DEB":
+        return faults
+    description = deb_field(package, "Description").rstrip("\n").split("\n")
+    Count = how_many(count, "en").capitalize()
+    if not description[0].startswith(Count + " "):
+        faults.append(f"the description's summary does not begin with {Count!r}: {description[0]!r}")
+    faults += [f"the description's line {number} is not indented: {line!r}"
+               for number, line in enumerate(description[1:], 2) if not line.startswith(" ")]
+    listed = [m[1] for line in description if (m := re.match(r"  - (\w+): \S", line))]
+    if listed != programs:
+        faults.append(f"the description lists {listed}, not each of {programs} on a line of its own")
+    changelog = " ".join(gzip.open(os.path.join(docs, "changelog.gz")).read().decode().split())
+    named = ", ".join(programs[:-1]) + " and " + programs[-1]
+    if f"{Count} console programs in Portuguese: {named};" not in changelog:
+        faults.append(f"the changelog does not name the {count} programs as {named!r}: {changelog!r}")
+    return faults
+
+
 def conferir_faults(emulator, top, program, windows):
     """The package's conferir, given the package's program as a student's
     solution of its own exercise, from the folder above bin/ (so that it
@@ -411,6 +466,7 @@ def main():
         top = os.path.dirname(bins[0])
         print(f"bin/ is at {os.path.relpath(bins[0], unpacked)}")
         faults += contents_faults(options.generator, top, windows, options.third_party, commands)
+        faults += texts_faults(package, options.generator, top, programs)
         faults += mode_faults(package, options.generator, unpacked)
         if options.generator == "DEB":
             files = [os.path.join(top, "bin", p) for p in commands]
