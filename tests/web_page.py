@@ -32,6 +32,7 @@ missing.
 import argparse
 import glob
 import json
+import re
 import os
 import shutil
 import subprocess
@@ -252,6 +253,63 @@ class WebPage(PageTest):
                 self.assertEqual(self.output(), wanted + "\n", "the program ran again")
                 self.assertIn("terminou", self.status())
                 self.assertTrue(self.in_console(), "the focus left the console")
+
+    def test_the_moment_of_quiet_lasts_its_time_and_keys_typed_on_do_not_hold_it_for_ever(self):
+        # Timed by the page's own clock, the keys dispatched by the page
+        # itself every 0.1 s from the moment the pause begins (so that a
+        # loaded machine only makes them later, never the moment shorter):
+        # with nothing typed the moment lasts the frame's quiet_ms; with
+        # keys typed on, it ends at its longest wait all the same, and a
+        # key then ends the pause; the line's Enter held down, its repeats
+        # every 0.1 s for 4 s, never ends it.
+        with open(os.path.join(OPTIONS.sources, "frame", "quiet_keyboard.h"), encoding="utf-8") as f:
+            header = f.read()
+        quiet, longest = (int(re.search(rf"\b{name} = (\d+);", header)[1])
+                          for name in ("quiet_ms", "quiet_longest_ms"))
+        for typing in ("nothing", "keys every 0.1 s", "Enter held down"):
+            with self.subTest(typing=typing):
+                self.choose("monthname")
+                self.js("""(() => {
+                  const box = document.getElementById('console'), line = document.getElementById('line');
+                  const t = window.quietTimes = {quiet: null, key: null, keys: 0};
+                  const typing = %s;
+                  new MutationObserver(() => {
+                    const waits = box.dataset.waits;
+                    if (waits === 'quiet' && t.quiet === null) {
+                      t.quiet = performance.now();
+                      if (typing === 'nothing')
+                        return;
+                      t.timer = setInterval(() => {
+                        if (++t.keys > 40)
+                          return clearInterval(t.timer);
+                        const pressed = typing === 'keys every 0.1 s';  // and let go
+                        line.dispatchEvent(new KeyboardEvent('keydown', pressed
+                          ? {key: 'k', code: 'KeyK', bubbles: true, cancelable: true}
+                          : {key: 'Enter', code: 'Enter', repeat: true, bubbles: true, cancelable: true}));
+                        if (pressed)
+                          line.dispatchEvent(new KeyboardEvent('keyup', {key: 'k', code: 'KeyK', bubbles: true}));
+                      }, 100);
+                    }
+                    if (waits === 'key' && t.key === null)
+                      t.key = {at: performance.now(), keys: t.keys};
+                  }).observe(box, {attributes: true, attributeFilter: ['data-waits']});
+                })()""" % json.dumps(typing))
+                self.keys("3\n")
+                self.until(lambda: self.js("window.quietTimes.key !== null"), "the moment never ended")
+                times = self.js("window.quietTimes")
+                lasted = times["key"]["at"] - times["quiet"]
+                if typing == "nothing":
+                    self.assertGreaterEqual(lasted, quiet - 1, "the moment of quiet was short")
+                    self.finish()
+                elif typing == "keys every 0.1 s":
+                    self.assertGreaterEqual(lasted, longest - 1, "the moment ended before its longest wait")
+                    self.assertLess(times["key"]["keys"], 40, "the moment lasted as long as the keys")
+                    self.until(lambda: not self.running(), "a key after the longest wait did not end the pause")
+                else:
+                    self.until(lambda: self.js("window.quietTimes.keys > 40"), "the repeats did not come")
+                    self.assertTrue(self.running(), "a key's repeats ended the pause")
+                    self.finish()
+                self.assertEqual(self.output(), "informe um numero de um mes qualquer \nMarco \n" + PAUSE + "\n")
 
     def dispatch_key(self, key, code, repeat=True):
         """A key's keydown at the console, as a key held down makes them
@@ -496,6 +554,19 @@ class WebPage(PageTest):
             self.site.start()
         self.js("document.getElementById('again').click()")
         self.until(lambda: self.js("pageTest.waiting()"), "netpay was not fetched again")
+        # On a phone, its keyboard open: the word and the button in view.
+        self.site.missing.add(missing)
+        self.addCleanup(self.site.missing.discard, missing)
+        try:
+            self.browser.set_viewport(320, 300)
+            self.open()
+            self.until(lambda: self.js("innerHeight") <= 300, "the window did not take a phone's size")
+            self.js("document.querySelector('a[href=\"#weekday\"]').click()")
+            self.until(lambda: "Não foi possível" in self.status(), "no word of the failure")
+            self.until(lambda: self.in_view("#status") and self.in_view("#again"),
+                       "the failure or Tentar de novo is not in view")
+        finally:
+            self.browser.set_viewport(1000, 900)
 
     def test_a_program_file_that_holds_no_program_says_it_could_not_load(self):
         # A captive portal's page in place of the program, over http and
@@ -677,18 +748,22 @@ class WebPage(PageTest):
         self.assertEqual(self.js("pageTest.line()"), "")
 
     def test_a_line_typed_for_the_next_program_goes_to_it_alone(self):
-        # A program left waiting at its read, and one chosen and left before
-        # it arrived: neither takes the line typed for the one chosen next.
-        for how in ("left waiting", "left before it arrived"):
+        # A program left waiting at its read (for the list, or for another
+        # program named by the address), and one chosen and left before it
+        # arrived: none takes the line typed for the one chosen next.
+        for how in ("left waiting", "left before it arrived", "left waiting, the next named by the address"):
             with self.subTest(how=how):
-                if how == "left waiting":
-                    self.choose("weekday")
-                else:
+                if how == "left before it arrived":
                     self.slow_program("weekday", seconds=3)
                     self.choose("weekday", wait=False)
-                self.js("location.hash = ''")
-                self.until(lambda: self.js("!document.getElementById('choose').hidden"), "no list")
-                self.js("document.querySelector('a[href=\"#monthname\"]').click()")
+                else:
+                    self.choose("weekday")
+                if how.endswith("by the address"):
+                    self.js("location.hash = '#monthname'")
+                else:
+                    self.js("location.hash = ''")
+                    self.until(lambda: self.js("!document.getElementById('choose').hidden"), "no list")
+                    self.js("document.querySelector('a[href=\"#monthname\"]').click()")
                 self.until(lambda: self.js("pageTest.waiting()"), "monthname did not wait to read")
                 self.keys("3\n")
                 wanted = "informe um numero de um mes qualquer \nMarco \n" + PAUSE
@@ -1088,12 +1163,43 @@ class PhoneKeyboard(PageTest):
                 elif how == "text":
                     self.insert("x")
                 else:
+                    # The key alone says nothing yet: its text (or none)
+                    # comes after it.
                     self.key_229()
+                    time.sleep(SETTLE)
+                    self.assertTrue(self.running(), "a key of code 229 ended the pause before its text")
                     self.insert("x")
                 self.until(lambda: not self.running(), f"a {how} did not end the pause")
                 self.assertEqual(self.output(), "informe um numero de um mes qualquer \nMarco \n"
                                  + PAUSE + "\n")
                 self.assertNotIn("x", self.screen())
+
+    def test_a_phones_text_in_the_moment_of_quiet_does_not_end_the_pause(self):
+        # Its text sent by the page itself as the pause begins (as a phone
+        # sends a letter: no key, an input), so surely within the moment:
+        # dropped, and the pause waits on for a text after the moment.
+        self.choose("monthname")
+        self.js("""(() => {
+          const box = document.getElementById('console'), line = document.getElementById('line');
+          const seen = new MutationObserver(() => {
+            if (box.dataset.waits !== 'quiet')
+              return;
+            seen.disconnect();
+            line.dispatchEvent(new InputEvent('beforeinput', {inputType: 'insertText', data: 'x',
+              bubbles: true, cancelable: true}));
+            window.textSent = true;
+          });
+          seen.observe(box, {attributes: true, attributeFilter: ['data-waits']});
+        })()""")
+        self.focus_console()
+        self.insert("3")
+        self.enter()
+        self.until(lambda: self.js("window.textSent === true"), "the text was not sent")
+        time.sleep(SETTLE)
+        self.assertTrue(self.running(), "a text in the moment of quiet ended the pause")
+        self.at_the_pause()
+        self.insert("y")
+        self.until(lambda: not self.running(), "a text after the moment did not end the pause")
 
     def touch(self, selector, *moves):
         """A finger on the element, at 20 pixels from its top left corner,

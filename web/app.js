@@ -228,8 +228,15 @@ async function newVersion() {
 const touchOnly = matchMedia('(hover: none) and (pointer: coarse)');
 
 // Brings element into view, whole where it fits, above a phone's keyboard
-// too: the visual viewport is what a keyboard leaves of the window.
+// too: the visual viewport is what a keyboard leaves of the window. Once
+// more after the next layout: WebKit then brings the focused line's caret
+// into view, where the console's text has just changed.
 function inView(element) {
+  bringIntoView(element);
+  requestAnimationFrame(() => requestAnimationFrame(() => bringIntoView(element)));
+}
+
+function bringIntoView(element) {
   element.scrollIntoView({ block: 'nearest' });
   const seen = window.visualViewport;
   if (!seen)

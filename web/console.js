@@ -340,11 +340,15 @@ export class Console {
     if (!event.repeat)
       this.down.add(event.code);
     if (this.keyWanted) {
-      if (MODIFIERS.has(event.key) || event.isComposing)
+      // A phone's keyboard sends keyCode 229 for every key, its text (or
+      // none, as for a key that types nothing) in an input after it.
+      if (MODIFIERS.has(event.key) || event.isComposing || event.keyCode === 229)
         return;
       event.preventDefault();
       if (event.repeat || this.pause.held.has(event.code))
         return; // a key held down, since before the result or in the moment
+      if (!this.pause.quiet)
+        this.pause.held.add(event.code); // pressed in the moment: it counts once let go
       this.takeKey(event.key.length === 1 ? this.encoder.encode(event.key)[0] : 0x0a);
       return;
     }
