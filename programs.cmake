@@ -10,7 +10,7 @@
 #       DRAW <typing>... [FAR <typing>...])
 #
 # NAME's one main is FOLDER/NAME.cpp, and its dialogue table is
-# tests/cases/NAME.txt (docs/case-files.md), whose prompts and first case
+# FOLDER/dialogue.txt (docs/case-files.md), whose prompts and first case
 # are the example of its manual page. REAL: its results are real numbers,
 # checked against the exact model of its formulas (tests/real_model.py).
 # What it does is said in Portuguese (PT) and English (EN), as the manual

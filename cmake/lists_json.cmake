@@ -11,7 +11,8 @@
 #
 # "draw" is the program's DRAW, then its FAR: every random run draws from all.
 #
-# "cases" is the program's dialogue table, a path in the source tree.
+# "cases" is the program's dialogue table as JSON (cmake/case_files.cmake),
+# a path in the build tree: cases/NAME.json, written with programs.json.
 #
 # console_write_downloads_json(<file>): the files to download
 # (packaging/machines.cmake), the version in their names:
@@ -38,7 +39,7 @@ function(console_write_programs_json file)
         else()
             string(APPEND row ", \"real\": false")
         endif()
-        console_json_string(cases "${PROJECT_SOURCE_DIR}/tests/cases/${name}.txt")
+        console_json_string(cases "${PROJECT_BINARY_DIR}/cases/${name}.json")
         string(APPEND row ", \"cases\": ${cases}")
         foreach(language pt en)
             set(parts)

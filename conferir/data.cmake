@@ -1,13 +1,13 @@
 # conferir_write_data(<file>): the cases conferir checks a solution on, as
 # C++ (cases.h): every program of the list (programs.cmake) with what a
 # user of its exercise types (its DRAW, then its FAR) and its dialogue table
-# (tests/cases/NAME.txt, read by cmake/case_files.cmake), each case's input
+# (FOLDER/dialogue.txt, read by cmake/case_files.cmake), each case's input
 # and whether it is odd. Written when CMake runs, and again whenever the
 # list or a table changes.
 include(${PROJECT_SOURCE_DIR}/cmake/case_files.cmake)
 
 function(conferir_write_data file)
-    set(text "// Made by conferir/data.cmake from programs.cmake and tests/cases: not to be edited.\n")
+    set(text "// Made by conferir/data.cmake from programs.cmake and the dialogue tables: not to be edited.\n")
     string(APPEND text "#include \"cases.h\"\n\nnamespace conferir {\n\nnamespace {\n")
     set(rows "")
     foreach(name IN LISTS console_programs)
@@ -18,7 +18,7 @@ function(conferir_write_data file)
             string(REPLACE "\n" "\\n" typing "${typing}")
             string(APPEND draws "    \"${typing}\",\n")
         endforeach()
-        set(table ${PROJECT_SOURCE_DIR}/tests/cases/${name}.txt)
+        set(table ${PROJECT_SOURCE_DIR}/${${name}_folder}/dialogue.txt)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
         console_read_cases(${table} table)
         set(cases "")

@@ -1,7 +1,7 @@
 # Makes the manual page of one program in one language, and its gzipped
 # copy as Debian installs them (gzip -9n: no name, no time stamp):
 #
-#   cmake -DNAME=weekday -DLANGUAGE=pt|en -DCASES=tests/cases/weekday.txt
+#   cmake -DNAME=weekday -DLANGUAGE=pt|en -DCASES=dates/weekday/dialogue.txt
 #         -DPROGRAMS=programs.cmake -DVERSION=1.0.0 -DDATE=2026-12-24
 #         [-DALSO=conferir] -DOUTPUT=man/pt_BR/man1/weekday.1 -P manual.cmake
 #

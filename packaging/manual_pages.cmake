@@ -21,7 +21,7 @@ if(NOT WIN32)
                 set(cases "")
                 set(source ${CMAKE_CURRENT_SOURCE_DIR}/texts/${name}.${language}.1)
             else()
-                set(cases ${PROJECT_SOURCE_DIR}/tests/cases/${name}.txt)
+                set(cases ${PROJECT_SOURCE_DIR}/${${name}_folder}/dialogue.txt)
                 set(source ${CMAKE_CURRENT_SOURCE_DIR}/texts/manual.${language}.txt)
             endif()
             add_custom_command(OUTPUT ${page} ${page}.gz

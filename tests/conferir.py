@@ -4,7 +4,7 @@ the exercises' programs, checking solutions written for these tests
 real terminal where what is checked needs one (a solution that waits for a
 key, Ctrl+C).
 
-    conferir.py --weekday SOLUTION --netpay SOLUTION --gradeavg SOLUTION
+    conferir.py --weekday SOLUTION --netpay SOLUTION --gradeavg SOLUTION --programs programs.json
                 [--script weekday.py]
                 [--x87] [--windows] [--only TEST] [platform options]
                 -- [EMULATOR...] CONFERIR
@@ -247,7 +247,7 @@ class Conferir(unittest.TestCase):
     def test_the_far_and_odd_cases_only_with_todos(self):
         # Without --todos, exactly the table's cases that are neither odd
         # nor far; with it, all of them.
-        table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases", "gradeavg.txt")
+        table = next(p["cases"] for p in harness.programs(OPTIONS.programs) if p["name"] == "gradeavg")
         _, cases = harness.parse(table)
         asked = sum(1 for c in cases if not c.odd and not c.far)
         solution = [path_for_programs(OPTIONS.gradeavg)]
@@ -642,6 +642,7 @@ def main():
     parser.add_argument("--weekday", required=True)
     parser.add_argument("--netpay", required=True)
     parser.add_argument("--gradeavg", required=True)
+    parser.add_argument("--programs", required=True, help="the build's programs.json (the tables)")
     parser.add_argument("--script")
     parser.add_argument("--x87", action="store_true")
     parser.add_argument("--windows", action="store_true")

@@ -4,29 +4,27 @@ it and its one retry), the list of programs, how long a test waits, and
 how a script reports to ctest. A module, not a test: the tests and the
 benchmark import it.
 
-A dialogue table (tests/cases/NAME.txt, docs/case-files.md) holds, one to
-a line, with "#" starting a comment:
+A dialogue table (FOLDER/dialogue.txt beside each program's main,
+docs/case-files.md) is read by the build alone (cmake/case_files.cmake),
+which writes it out as JSON (cases/NAME.json in the build tree, the
+"cases" of programs.json); the scripts read that:
 
-    prompt "informe o dia, mes e ano \\n"
-    "15/3/2008\\n"   "o dia da semana e sabado \\n"
-    "15/3\\n"        ""          open
+    {"table": "dates/weekday/dialogue.txt", "prompts": [...],
+     "cases": [{"where": "dates/weekday/dialogue.txt:12", "typed": "15/3/2008\\n",
+                "printed": "o dia da semana e sabado \\n", "flags": []}, ...]}
 
-Strings are written with C escapes. The prompt lines give the program's
-prompts in order; every run prints all of them, since nothing is echoed.
-A case is its input, then the text printed after the prompts and before
-the pause, then flags:
+A string's characters are its bytes (Latin-1). The prompts are the
+program's, in order; every run prints all of them, since nothing is
+echoed. A case is its input, then the text printed after the prompts and
+before the pause, then flags:
     open   stdin stays open after the input until the pause: every read
            must end without waiting for more.
     odd    not what the exercise asks a user to type, and where it leaves
-           a choice to whoever solves it: a read that does not fill all its
-           variables, a letter or a comma in a number, a whole number
-           beyond 32 bits, an infinity or a NaN, a number's text that C
-           libraries read differently (hexadecimal, half typed), an
-           amount exactly halfway between two hundredths.
+           a choice to whoever solves it (docs/case-files.md).
+    far    what the exercise asks, but no user of it types.
 """
 
 import argparse
-import ast
 import concurrent.futures
 import json
 import os
@@ -57,9 +55,6 @@ SKIPPED = 77  # the exit status that ctest shows as a skipped test
 
 # What the frame's own pause writes (not on Windows), its key read.
 PAUSE_TEXT = "Pressione qualquer tecla para continuar . . . \n"
-
-TOKEN = re.compile(r'"(?:[^"\\]|\\.)*"|#.*|\S+')
-
 
 # ---- The lists the build writes ---------------------------------------------
 
@@ -145,23 +140,11 @@ class Case:
 
 
 def parse(path):
-    """A dialogue table: (prompts, cases)."""
-    prompts, cases = [], []
-    with open(path, encoding="ascii") as f:
-        for number, line in enumerate(f, 1):
-            where = f"{os.path.basename(path)}:{number}"
-            words = [t for t in TOKEN.findall(line) if not t.startswith("#")]
-            if not words:
-                continue
-            if words[0] == "prompt":
-                prompts.append(ast.literal_eval(words[1]))
-                continue
-            given, printed = (ast.literal_eval(w) for w in words[:2])
-            unknown = set(words[2:]) - {"open", "odd", "far"}
-            if unknown:
-                raise SystemExit(f"{where}: unknown flags {sorted(unknown)}")
-            cases.append(Case(where, given, printed, words[2:]))
-    return prompts, cases
+    """A dialogue table as the build wrote it (cases/NAME.json):
+    (prompts, cases)."""
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    return table["prompts"], [Case(c["where"], c["typed"], c["printed"], c["flags"]) for c in table["cases"]]
 
 
 # ---- Running a program on a pipe -------------------------------------------

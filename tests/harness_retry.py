@@ -16,6 +16,7 @@ a program's output is bounded: a process it left behind holding its pipes
 is ended and named.
 """
 
+import json
 import os
 import signal
 import subprocess
@@ -28,7 +29,10 @@ import harness
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = None
-CASE = 'prompt "informe o dia, mes e ano \\n"\n"15/3/2008\\n" "o dia da semana e sabado \\n"\n'
+# One case of weekday's table, as the build writes a table out.
+TABLE = {"table": "weekday.json", "prompts": ["informe o dia, mes e ano \n"],
+         "cases": [{"where": "weekday.json:1", "typed": "15/3/2008\n",
+                    "printed": "o dia da semana e sabado \n", "flags": []}]}
 WINE_WORDS = (b"Application could not be started, or no application associated with the "
               b"specified file.\nShellExecuteEx failed: Internal error.\n")
 
@@ -60,9 +64,9 @@ class Retry(unittest.TestCase):
         says, run as an emulator (or, not emulated, as a wrapper of the
         native program)."""
         with tempfile.TemporaryDirectory() as work:
-            cases = os.path.join(work, "weekday.txt")
+            cases = os.path.join(work, "weekday.json")
             with open(cases, "w", encoding="ascii") as f:
-                f.write(CASE)
+                json.dump(TABLE, f)
             emulator = [sys.executable, os.path.abspath(__file__), "--stand-in", how,
                         os.path.join(work, "state")]
             done = subprocess.run([sys.executable, os.path.join(HERE, runner)]

@@ -307,7 +307,7 @@ def main():
     options = parser.parse_args()
     platform = harness.Platform(options)
     prompts, cases = harness.parse(options.cases)
-    name = os.path.basename(options.cases).removesuffix(".txt")
+    name = os.path.basename(options.cases).removesuffix(".json")
     if name not in MODELS:
         sys.exit(f"real_model.py: no model of {name}; there is one of {', '.join(sorted(MODELS))}")
     model = MODELS[name]

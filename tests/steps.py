@@ -39,7 +39,6 @@ import sys
 import harness
 
 NUMBER = re.compile(r"-?\d+(?:\.(\d+))?")
-CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 
 
 def as_printed(kind, text, decimals):
@@ -123,7 +122,7 @@ def covered_lines(program, inputs, options, frame_objects, scratch):
 
 def check_program(program, options):
     name, folder = program["name"], program["folder"]
-    prompts, cases = harness.parse(os.path.join(CASES, f"{name}.txt"))
+    prompts, cases = harness.parse(program["cases"])
     with open(os.path.join(options.sources, folder, f"{name}.cpp"), encoding="utf-8") as f:
         source = f.read().split("\n")
     built = os.path.join(options.built, "programs")
