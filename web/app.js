@@ -167,6 +167,10 @@ async function start(name, stepping = false) {
     reloadNeeded = newer;
     after.hidden = false;
     inView(byId('outcome'));
+    // Once more after the next layout: a load that failed at once follows
+    // the console's taking the focus, and WebKit brings a focused field
+    // into view only then.
+    requestAnimationFrame(() => requestAnimationFrame(() => inView(byId('outcome'))));
     return;
   }
   if (thisRun !== runs)
@@ -228,15 +232,8 @@ async function newVersion() {
 const touchOnly = matchMedia('(hover: none) and (pointer: coarse)');
 
 // Brings element into view, whole where it fits, above a phone's keyboard
-// too: the visual viewport is what a keyboard leaves of the window. Once
-// more after the next layout: WebKit then brings the focused line's caret
-// into view, where the console's text has just changed.
+// too: the visual viewport is what a keyboard leaves of the window.
 function inView(element) {
-  bringIntoView(element);
-  requestAnimationFrame(() => requestAnimationFrame(() => bringIntoView(element)));
-}
-
-function bringIntoView(element) {
   element.scrollIntoView({ block: 'nearest' });
   const seen = window.visualViewport;
   if (!seen)
