@@ -53,13 +53,13 @@ string drawn(const string &what, random_numbers &random)
     string low = what.substr(0, dots), high = what.substr(dots + 2);
     int decimals = 0;
     if (std::size_t point = high.find('.'); point != string::npos) {
-        decimals = static_cast<int>(random.between(0, std::atoi(high.c_str() + point + 1)));
+        decimals = static_cast<int>(random.between(0, number_of(high.c_str() + point + 1)));
         high = high.substr(0, point);
     }
     std::int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    std::int64_t value = random.between(std::atoll(low.c_str()) * scale, std::atoll(high.c_str()) * scale);
+    std::int64_t value = random.between(number_of(low.c_str()) * scale, number_of(high.c_str()) * scale);
     string text = value < 0 ? "-" : "";
     std::int64_t magnitude = value < 0 ? -value : value;
     text += decimal(magnitude / scale);

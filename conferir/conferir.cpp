@@ -78,7 +78,9 @@ bool whole_number(const string &text, std::uint64_t &value)
 {
     if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != string::npos)
         return false;
-    value = std::strtoull(text.c_str(), nullptr, 10);
+    value = 0;
+    for (char digit : text)
+        value = value * 10 + static_cast<unsigned>(digit - '0');
     return true;
 }
 
@@ -437,7 +439,7 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     // conferir started by itself to type a key on a solution's console.
     if (argc == 3 && string(argv[1]) == typist_option)
-        return type_a_key(std::strtoul(argv[2], nullptr, 10));
+        return type_a_key(static_cast<unsigned long>(number_of(argv[2])));
 #endif
     options o = read_command_line(arguments(argc, argv));
     const program_row *row = find_program(o.name);

@@ -109,10 +109,17 @@ int group_running(pid_t group)
         // the fields are read from its last parenthesis.
         string stat(text, static_cast<std::size_t>(n));
         std::size_t close_paren = stat.rfind(')');
-        char state = 0;
-        long parent = 0, its_group = 0;
-        if (close_paren == string::npos ||
-            std::sscanf(text + close_paren + 1, " %c %ld %ld", &state, &parent, &its_group) != 3)
+        if (close_paren == string::npos || close_paren + 2 >= stat.size())
+            continue;
+        // The state, the parent, the group.
+        const char *field = text + close_paren + 2, *end = nullptr;
+        char state = *field++;
+        number_of(field, &end);
+        if (end == field)
+            continue;
+        field = end;
+        long its_group = static_cast<long>(number_of(field, &end));
+        if (end == field)
             continue;
         if (its_group != group)
             continue;

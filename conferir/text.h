@@ -329,6 +329,26 @@ private:
 using string = basic_string<char>;
 using wide_string = basic_string<wchar_t>;
 
+// The whole number text begins with (blanks, a minus or not, digits), as
+// atoll reads it, and where its digits end; 0 where it has none. conferir
+// reads its whole numbers so rather than with the C library's strtol and
+// scanf families, which glibc 2.38 and newer redirect to functions of
+// their own, so that a package built there would need that glibc.
+inline long long number_of(const char *text, const char **end = nullptr)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool minus = *text == '-';
+    if (minus || *text == '+')
+        ++text;
+    unsigned long long magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        magnitude = magnitude * 10 + static_cast<unsigned>(*text - '0');
+    if (end != nullptr)
+        *end = text;
+    return minus ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+}
+
 // A whole number in decimals.
 inline string decimal(long long number)
 {

@@ -27,6 +27,11 @@ archive(riscv64 linux-risc-v-64-bits)
 archive(ppc64el linux-power-64-bits)
 archive(s390x linux-ibm-z)
 
+# The newest glibc a .deb may need, as its download's words say (Debian 12
+# has 2.36, Ubuntu 22.04 2.35, Debian 11 2.31); the package test holds
+# every .deb's Depends to it.
+set(console_deb_glibc 2.34)
+
 set(console_downloads)
 set(console_download_presets)
 set(console_files_windows)
@@ -54,8 +59,8 @@ download(linux musl exercicios-@VERSION@-linux-pc-64-bits.tar.xz
     "um PC de 64 bits (Intel ou AMD: \"uname -m\" diz x86_64) com qualquer Linux, Debian 11 e Ubuntu 20.04 inclusive; um Chromebook Intel ou AMD com o Linux ativado"
     "a 64-bit PC (Intel or AMD: \"uname -m\" says x86_64) with any Linux, Debian 11 and Ubuntu 20.04 included; an Intel or AMD Chromebook with Linux turned on")
 download(linux default exercicios_@VERSION@_amd64.deb
-    "o mesmo PC com Debian 12, Ubuntu 22.04 ou mais novos; no Debian 11 e no Ubuntu 20.04 o .deb não instala (precisa da glibc 2.34): use o .tar.xz"
-    "the same PC with Debian 12, Ubuntu 22.04 or newer; on Debian 11 and Ubuntu 20.04 the .deb does not install (it needs glibc 2.34): take the .tar.xz")
+    "o mesmo PC com Debian 12, Ubuntu 22.04 ou mais novos; no Debian 11 e no Ubuntu 20.04 o .deb não instala (precisa da glibc ${console_deb_glibc}): use o .tar.xz"
+    "the same PC with Debian 12, Ubuntu 22.04 or newer; on Debian 11 and Ubuntu 20.04 the .deb does not install (it needs glibc ${console_deb_glibc}): take the .tar.xz")
 download(linux aarch64 exercicios-@VERSION@-linux-arm-64-bits.tar.xz
     "Linux de 64 bits num processador ARM (\"uname -m\" diz aarch64): Raspberry Pi 3, 4, 5 e Zero 2 com o sistema de 64 bits, um Chromebook ARM com o Linux ativado, outros computadores ARM"
     "64-bit Linux on an ARM processor (\"uname -m\" says aarch64): Raspberry Pi 3, 4, 5 and Zero 2 with the 64-bit system, an ARM Chromebook with Linux turned on, other ARM computers")

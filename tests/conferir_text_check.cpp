@@ -46,7 +46,7 @@ int failures = 0;
 void expect(bool same, const char *what, std::size_t round)
 {
     if (!same && failures++ < 20)
-        std::printf("round %zu: %s differs from std::string's\n", round, what);
+        std::printf("round %zu: %s differs from the C++ library's\n", round, what);
 }
 
 void strings(std::size_t round)
@@ -138,6 +138,27 @@ void lists(std::size_t round)
     expect(moved.empty() && tested.size() == reference.size(), "a list cleared", round);
 }
 
+// A whole number's text, as conferir reads its options and draws: blanks,
+// a sign or none, up to 18 digits, then what may follow; against strtoll,
+// the number and where it ends.
+void numbers(std::size_t round)
+{
+    static const char *const starts[] = {"", " ", "\t ", "-", "+", " -", "--", "x"};
+    static const char *const ends[] = {"", " 7", "x", ".5", "/3"};
+    std::string text = starts[below(8)];
+    for (std::size_t n = below(19); n > 0; --n)
+        text += static_cast<char>('0' + below(10));
+    text += ends[below(5)];
+    const char *end = nullptr;
+    char *their_end = nullptr;
+    long long number = conferir::number_of(text.c_str(), &end);
+    long long their_number = std::strtoll(text.c_str(), &their_end, 10);
+    // Where strtoll reads no number it leaves the end at the start; ours
+    // is past what it skipped. The number is 0 either way.
+    bool none = their_end == text.c_str();
+    expect(number == their_number && (none ? number == 0 : end == their_end), "number_of, against strtoll", round);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +167,7 @@ int main(int argc, char **argv)
     for (std::size_t round = 0; round < rounds; ++round) {
         strings(round);
         lists(round);
+        numbers(round);
     }
     std::printf("%zu rounds, %d differences\n", rounds, failures);
     return failures == 0 ? 0 : 1;

@@ -296,6 +296,19 @@ def depends_faults(package, programs, shlibdeps, objdump):
     return [f"Depends: {depends!r}, but dpkg-shlibdeps says {said.stdout!r} {said.stderr!r}"]
 
 
+def glibc_faults(depends, at_most):
+    """A .deb needs no newer glibc than its words say: a build on a newer
+    Debian must not raise it (glibc 2.38's C23 names of strtol and scanf)."""
+    found = re.search(r"\blibc6 \(>= ([\d.]+)\)", depends)
+    if not found:
+        return [f"Depends: {depends!r} names no libc6 version"]
+    version = lambda text: tuple(int(n) for n in text.split("."))
+    if version(found[1]) > version(at_most):
+        return [f"the .deb needs glibc {found[1]}, but its words say {at_most} (Debian 12 has 2.36): "
+                "a function of a newer glibc is used"]
+    return []
+
+
 def debian_hardening(target):
     """The flags of Debian's default hardening for the target (native, or a
     cross toolchain's triple), as dpkg-buildflags gives them."""
@@ -414,6 +427,8 @@ def main():
     parser.add_argument("--run-also", help="another command to run the program with")
     parser.add_argument("--lintian", help="lintian, to check the .deb with: no error, no warning")
     parser.add_argument("--shlibdeps", help="dpkg-shlibdeps, to say what the .deb must depend on")
+    parser.add_argument("--glibc-at-most", metavar="VERSION",
+                        help="the newest glibc a .deb may depend on, as its words say (2.34)")
     parser.add_argument("--hardening", metavar="TRIPLE", help="the .deb's programs are built with "
                         "Debian's default hardening for the target (native, or the cross toolchain's "
                         "triple): each flag of it that dpkg-buildflags gives is looked for in the "
@@ -472,6 +487,8 @@ def main():
             files = [os.path.join(top, "bin", p) for p in commands]
             faults += depends_faults(package, files, options.shlibdeps,
                                      None if options.shlibdeps else options.objdump)
+            if options.glibc_at_most:
+                faults += glibc_faults(deb_field(package, "Depends"), options.glibc_at_most)
             if options.hardening:
                 flags = debian_hardening(options.hardening)
                 print(f"Debian's default hardening: {' '.join(flags)}")
