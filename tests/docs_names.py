@@ -210,8 +210,10 @@ def package_preset_faults(presets_file, downloads):
     return faults
 
 
-def which_file_faults(readme, downloads):
-    """The README's "Which file to take": every file to download, each once."""
+def which_file_faults(readme, downloads, rows):
+    """The README's "Which file to take": every file to download, each once,
+    and the glibc a file needs as its download's words say it
+    (packaging/machines.cmake)."""
     text = open(readme, encoding="utf-8").read()
     found = re.search(r"^## Which file to take\n(.*?)(?=^## )", text, re.MULTILINE | re.DOTALL)
     if not found:
@@ -219,6 +221,9 @@ def which_file_faults(readme, downloads):
     named = [w for w in re.findall(r"`([^`]+)`", found.group(1)) if DOWNLOAD.match(w)]
     faults = [f"README.md's \"Which file to take\" names {w} twice" for w in set(named) if named.count(w) > 1]
     faults += [f"README.md's \"Which file to take\" lacks {w}" for w in sorted(set(downloads) - set(named))]
+    said = {v for row in rows for v in re.findall(r"glibc (\d+\.\d+)", row["pt"] + row["en"])}
+    faults += [f"README.md's \"Which file to take\" says glibc {v}; the downloads say {sorted(said)}"
+               for v in sorted(set(re.findall(r"glibc (\d+\.\d+)", found.group(1))) - said)]
     return faults
 
 
@@ -246,7 +251,7 @@ def main():
     for page in pages:
         faults += faults_of(page, source, files, presets, tests, programs, downloads)
     faults += comment_faults(source, files)
-    faults += which_file_faults(os.path.join(source, "README.md"), downloads)
+    faults += which_file_faults(os.path.join(source, "README.md"), downloads, harness.downloads(options.downloads))
     faults += package_preset_faults(presets_file, harness.downloads(options.downloads))
     print("\n".join(faults))
     print(f"{len(pages)} pages read, {len(faults)} faults")
