@@ -10,6 +10,7 @@ says which package is not installed.
 """
 
 import glob
+import inspect
 import http.server
 import json
 import os
@@ -246,8 +247,14 @@ class WebKit(SeleniumBrowser):
         # One connection for every command: WebKitWebDriver leaves each
         # connection a client closes open on its side, one more open file
         # a command, until it can open none.
-        self.driver = webdriver.WebKitGTK(executable_path=shutil.which("WebKitWebDriver"),
-                                          options=options, keep_alive=True)
+        driver = shutil.which("WebKitWebDriver")
+        if "service" in inspect.signature(webdriver.WebKitGTK).parameters:
+            # Selenium 4.10 and newer (Debian 13): the driver's path is its
+            # service's, and one connection serves every command already.
+            from selenium.webdriver.webkitgtk.service import Service
+            self.driver = webdriver.WebKitGTK(options=options, service=Service(executable_path=driver))
+        else:
+            self.driver = webdriver.WebKitGTK(executable_path=driver, options=options, keep_alive=True)
         self.set_viewport(1000, 900)
 
     def set_viewport(self, width, height):
