@@ -74,8 +74,8 @@ def tracked(source, git="git"):
     and git's own folder."""
     try:
         done = subprocess.run([git, "-C", source, "ls-files"], capture_output=True, text=True)
-    except FileNotFoundError:
-        done = None  # no git on this machine
+    except OSError:
+        done = None  # no git here, or one that cannot be run (a folder of PATH not ours to read)
     if done is not None and done.returncode == 0 and done.stdout:
         return set(done.stdout.split())
     files = set()
