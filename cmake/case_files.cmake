@@ -22,13 +22,14 @@
 # case) stops CMake, naming the file and line.
 set(console_quoted_string "\"([^\"\\\\]|\\\\.)*\"")
 set(console_case_flags open odd far)
+# What stands for a ";" while a table's lines are a CMake list.
+string(ASCII 31 console_case_semicolon)
 
 function(console_read_cases file prefix)
     # The lines, a ";" in one (a comment's) kept as another character
     # until the line is read: CMake's lists are split at ";".
     file(READ ${file} text)
-    string(ASCII 31 semicolon)
-    string(REPLACE ";" "${semicolon}" text "${text}")
+    string(REPLACE ";" "${console_case_semicolon}" text "${text}")
     string(REPLACE "\r" "" text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
     set(prompts)
@@ -57,7 +58,7 @@ function(console_read_cases file prefix)
         list(LENGTH strings strings_count)
         if(line MATCHES "^prompt[ \t]" AND strings_count EQUAL 1 AND words STREQUAL "prompt")
             list(APPEND prompts "${strings}")
-        elseif(line MATCHES "^\"" AND strings_count EQUAL 2 AND tokens MATCHES "^\"([^\"\\\\]|\\\\.)*\";\"")
+        elseif(line MATCHES "^\"" AND strings_count EQUAL 2 AND tokens MATCHES "^${console_quoted_string};\"")
             set(flags ${words})
             foreach(flag IN LISTS flags)
                 list(FIND console_case_flags "${flag}" known)
@@ -98,9 +99,8 @@ function(console_check_case_string string where)
         message(FATAL_ERROR "${where}: ${string}: an escape a table does not use "
             "(\\n, \\t, \\r, \\\\, \\\" and \\xHH are its escapes)")
     endif()
-    string(ASCII 31 semicolon)
     if(NOT rest MATCHES "^[ -~]*$")
-        string(REPLACE "${semicolon}" ";" string "${string}")
+        string(REPLACE "${console_case_semicolon}" ";" string "${string}")
         message(FATAL_ERROR "${where}: ${string}: a character that is not printable ASCII, or a \";\" "
             "(write it as \\xHH: \";\" as \\x3b)")
     endif()

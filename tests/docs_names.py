@@ -245,14 +245,15 @@ def main():
     programs = set(harness.program_names(options.programs))
     real = {p["name"] for p in harness.programs(options.programs) if p["real"]}
     tests = defined_tests(source, programs, real)
-    downloads = {d["file"] for d in harness.downloads(options.downloads)}
+    rows = harness.downloads(options.downloads)
+    downloads = {d["file"] for d in rows}
     pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
     faults = []
     for page in pages:
         faults += faults_of(page, source, files, presets, tests, programs, downloads)
     faults += comment_faults(source, files)
-    faults += which_file_faults(os.path.join(source, "README.md"), downloads, harness.downloads(options.downloads))
-    faults += package_preset_faults(presets_file, harness.downloads(options.downloads))
+    faults += which_file_faults(os.path.join(source, "README.md"), downloads, rows)
+    faults += package_preset_faults(presets_file, rows)
     print("\n".join(faults))
     print(f"{len(pages)} pages read, {len(faults)} faults")
     return 1 if faults else 0

@@ -43,7 +43,7 @@ def main():
             continue
         kb = [round(sizes[0] / 1000), round(sizes[-1] / 1000)][:len(found.groups())]
         quoted = [int(g) for g in found.groups()]
-        if any(abs(k - q) > q * share for k, q in zip(kb, quoted)) or (share == 0 and quoted != kb):
+        if any(abs(k - q) > q * share for k, q in zip(kb, quoted)):
             faults.append(f"{options.doc} says {found.group(0)!r}; {files} is {sizes[0]} to {sizes[-1]} "
                           f"bytes: {' to '.join(f'{k} KB' for k in kb)}")
     print("\n".join(faults))

@@ -3,11 +3,9 @@
 can take has a build preset, a test preset and a workflow of its name,
 each on that configure preset, the workflow configuring, building and
 testing with them; every other build, test, package or workflow preset is
-on a configure preset there is; tests/install-needs knows every preset;
-the package presets are those the downloads are made by (downloads.json,
-from packaging/machines.cmake).
+on a configure preset there is; tests/install-needs knows every preset.
 
-    preset_twins.py --source TOP --downloads=downloads.json
+    preset_twins.py --source TOP
 """
 
 import argparse
@@ -19,7 +17,7 @@ import sys
 import harness
 
 
-def faults_of(presets, install_needs, download_presets):
+def faults_of(presets, install_needs):
     faults = []
     configures = {p["name"] for p in presets.get("configurePresets", []) if not p.get("hidden")}
     by_kind = {kind: {p["name"]: p for p in presets.get(f"{kind}Presets", [])}
@@ -49,25 +47,17 @@ def faults_of(presets, install_needs, download_presets):
         done = subprocess.run([install_needs, "--knows", name], capture_output=True, text=True)
         if done.returncode != 0:
             faults.append(f"tests/install-needs does not know the preset {name}: {done.stderr.strip()}")
-    packages = {name for name, p in by_kind["package"].items() if not p.get("hidden")}
-    for name in sorted(download_presets - packages):
-        faults.append(f"a download is made by the preset {name}, which has no package preset")
-    for name in sorted(packages - download_presets):
-        faults.append(f"the package preset {name} makes no download (packaging/machines.cmake)")
     return faults
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True)
-    parser.add_argument("--downloads", required=True, help="the build's downloads.json")
     harness.Platform.add_options(parser)  # taken, and of no matter here
     options = parser.parse_args()
     with open(os.path.join(options.source, "CMakePresets.json"), encoding="utf-8") as f:
         presets = json.load(f)
-    with open(options.downloads, encoding="utf-8") as f:
-        download_presets = {row["preset"] for row in json.load(f)}
-    faults = faults_of(presets, os.path.join(options.source, "tests", "install-needs"), download_presets)
+    faults = faults_of(presets, os.path.join(options.source, "tests", "install-needs"))
     print("\n".join(faults))
     print(f"{len(presets.get('configurePresets', []))} configure presets read, {len(faults)} faults")
     return 1 if faults else 0
