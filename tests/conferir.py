@@ -83,6 +83,15 @@ def summary(out):
     return int(right), int(total), rest
 
 
+def as_a_shell_starts_it():
+    """In the child, before conferir runs: the terminal its controlling one,
+    and Ctrl+C's signal at its default, as a shell starts a job in the
+    foreground (a test started in the background inherits it ignored, and
+    conferir leaves an ignored SIGINT ignored)."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
 class AtTerminal:
     """conferir run with a pseudo-terminal as its controlling terminal, as
     from a shell: what it writes is read as it comes, and keys are typed."""
@@ -91,7 +100,7 @@ class AtTerminal:
         self.master, slave = os.openpty()
         self.proc = subprocess.Popen(
             OPTIONS.command + list(words), stdin=slave, stdout=slave, stderr=slave,
-            start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            start_new_session=True, preexec_fn=as_a_shell_starts_it)
         os.close(slave)
         self.out = bytearray()
         self.lock = threading.Lock()
